@@ -1,0 +1,38 @@
+# The whole set-up and the main jobs. Each target installs what it needs first.
+#   make run     build, then show the saver
+#   make test    build, then run every test, sanitizer builds included
+#   make bench   build the benchmarks and print their ratios
+
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?=
+
+.PHONY: run test bench build clean
+
+build:
+	scripts/install-deps.sh build
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
+	cmake --build build -j$(JOBS)
+
+run: build
+	@build/whirlpane-picture build/picture.png
+
+test:
+	scripts/install-deps.sh test
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWHIRLPANE_TESTS=ON $(CMAKE_FLAGS) >/dev/null
+	cmake --build build -j$(JOBS)
+	cd build && ctest --output-on-failure -j$(JOBS)
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWHIRLPANE_TESTS=ON -DWHIRLPANE_SANITIZE=address $(CMAKE_FLAGS) >/dev/null
+	cmake --build build-asan -j$(JOBS)
+	cd build-asan && ctest --output-on-failure -j$(JOBS)
+	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWHIRLPANE_TESTS=ON -DWHIRLPANE_SANITIZE=thread $(CMAKE_FLAGS) >/dev/null
+	cmake --build build-tsan -j$(JOBS)
+	cd build-tsan && ctest --output-on-failure -j$(JOBS) -L threads
+
+bench:
+	scripts/install-deps.sh bench
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DWHIRLPANE_TESTS=OFF -DWHIRLPANE_BENCH=ON $(CMAKE_FLAGS) >/dev/null
+	cmake --build build-bench -j$(JOBS)
+	cd build-bench && ctest --output-on-failure -L bench
+
+clean:
+	rm -rf build build-asan build-tsan build-bench

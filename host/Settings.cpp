@@ -1,0 +1,4 @@
+#include "Settings.h"
+
+Settings defaults = { 5, 5, 5 };
+Settings* settings = nullptr;

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Makes sure the Debian packages that a make target needs are installed.
+#   install-deps.sh build|test|bench ...
+# As root it installs what is missing with apt-get; otherwise it prints the one
+# "sudo apt-get install ..." line that is needed and fails.
+set -euo pipefail
+
+build=(cmake make g++ pkg-config libpng-dev libgif-dev libsdl2-dev libsdl2-ttf-dev
+    libfontconfig1-dev fonts-dejavu-core)
+test=(libgtest-dev xvfb xauth xdotool imagemagick x11-utils python3)
+bench=(libbenchmark-dev)
+
+wanted=()
+for group in "$@"; do
+    case "$group" in
+    build) wanted+=("${build[@]}") ;;
+    test) wanted+=("${build[@]}" "${test[@]}") ;;
+    bench) wanted+=("${build[@]}" "${bench[@]}") ;;
+    *)
+        echo "install-deps.sh: unknown group '$group'" >&2
+        exit 2
+        ;;
+    esac
+done
+
+missing=()
+for package in "${wanted[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+        case " ${missing[*]-} " in *" $package "*) ;; *) missing+=("$package") ;; esac
+    fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then
+    echo "Installing ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+else
+    echo "Some packages are missing. Install them with:"
+    echo "  sudo apt-get install ${missing[*]}"
+    exit 1
+fi
