@@ -32,7 +32,7 @@ bench:
 	scripts/install-deps.sh bench
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DWHIRLPANE_TESTS=OFF -DWHIRLPANE_BENCH=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build build-bench -j$(JOBS)
-	cd build-bench && ctest --output-on-failure -L bench
+	cd build-bench && ctest -L bench --verbose
 
 clean:
 	rm -rf build build-asan build-tsan build-bench
