@@ -647,11 +647,18 @@ uint8 Function::Evaluate(float sampleX, float sampleY)
     return static_cast<uint8>(colorOffset_ + m);
 }
 
+// The display reads the frame buffer while it is being drawn: each byte is stored whole, as
+// a relaxed atomic store (a plain byte store on the machine).
+inline void StorePixel(uint8* pixel, uint8 value)
+{
+    std::atomic_ref<uint8>(*pixel).store(value, std::memory_order_relaxed);
+}
+
 void Function::Plot(double column, double row, int rowLength)
 {
     // The position is exact; the sample point is its nearest float.
     uint8 value = Evaluate(ToFloat(column), ToFloat(row));
-    bits_[static_cast<int64>(row) * rowLength + static_cast<int64>(column)] = value;
+    StorePixel(bits_ + static_cast<int64>(row) * rowLength + static_cast<int64>(column), value);
 }
 
 void Function::Draw(float x, float y)
@@ -720,6 +727,6 @@ void Function::Pause(bigtime_t microseconds)
 
 void Function::DrawPixel(float x, float y, int rowLength)
 {
-    bits_[static_cast<int64>(static_cast<int32>(y)) * rowLength + static_cast<int32>(x)]
-        = Evaluate(x, y);
+    StorePixel(bits_ + static_cast<int64>(static_cast<int32>(y)) * rowLength + static_cast<int32>(x),
+        Evaluate(x, y));
 }

@@ -232,7 +232,7 @@ TEST_F(RendererTest, LongPausesAreSlicedAndAnswerAStop)
 {
     record_.drawing_speed = std::numeric_limits<int32>::min();
     int ticks = 0;
-    snooze_recorder::onCall = [&] {
+    snooze_recorder::onCall = [&](bigtime_t) {
         if (++ticks == 3)
             running_ = false;
     };
@@ -265,7 +265,7 @@ TEST_F(RendererTest, StopsAtTheStartOfARing)
 
     // Stopped during the pause after the third ring: rings 0, 1 and 2 are complete.
     running_ = true;
-    snooze_recorder::onCall = [&] {
+    snooze_recorder::onCall = [&](bigtime_t) {
         if (snooze_recorder::calls.size() == 3)
             running_ = false;
     };

@@ -1,0 +1,90 @@
+#include <OS.h>
+
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <ctime>
+#include <set>
+#include <string>
+
+namespace {
+
+struct Probe {
+    std::atomic<bool> ran { false };
+    std::atomic<int> nice { -100 };
+    char name[16] = {};
+};
+
+int32 RecordAndReturn(void* data)
+{
+    auto* probe = static_cast<Probe*>(data);
+    pthread_getname_np(pthread_self(), probe->name, sizeof probe->name);
+    probe->nice = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
+    probe->ran = true;
+    return 42;
+}
+
+TEST(ThreadsTest, SpawnedThreadWaitsForResumeAndReportsItsResult)
+{
+    Probe probe;
+    thread_id id = spawn_thread(RecordAndReturn, "cycle colors", B_LOW_PRIORITY, &probe);
+    ASSERT_GT(id, 0);
+    snooze(30000);
+    EXPECT_FALSE(probe.ran) << "ran before resume_thread";
+
+    EXPECT_EQ(resume_thread(id), B_OK);
+    status_t exitValue = 0;
+    EXPECT_EQ(wait_for_thread(id, &exitValue), B_OK);
+    EXPECT_TRUE(probe.ran);
+    EXPECT_EQ(exitValue, 42);
+    EXPECT_STREQ(probe.name, "cycle colors");
+    // Priority 5 runs below the caller's normal priority.
+    EXPECT_GT(probe.nice.load(), getpriority(PRIO_PROCESS, 0));
+
+    // Once waited for, the id names nothing: a second wait and a resume return at once.
+    EXPECT_EQ(wait_for_thread(id, &exitValue), B_BAD_THREAD_ID);
+    EXPECT_EQ(resume_thread(id), B_BAD_THREAD_ID);
+}
+
+TEST(ThreadsTest, UnknownIdsAndNeverResumedThreads)
+{
+    status_t exitValue = 7;
+    EXPECT_EQ(wait_for_thread(-1, &exitValue), B_BAD_THREAD_ID);
+    EXPECT_EQ(wait_for_thread(999999, &exitValue), B_BAD_THREAD_ID);
+    EXPECT_EQ(exitValue, 7);
+
+    // Waiting for a thread that was never resumed resumes it instead of hanging.
+    Probe probe;
+    thread_id id = spawn_thread(RecordAndReturn, "never resumed", B_NORMAL_PRIORITY, &probe);
+    EXPECT_EQ(wait_for_thread(id, &exitValue), B_OK);
+    EXPECT_TRUE(probe.ran);
+    EXPECT_EQ(exitValue, 42);
+    EXPECT_EQ(spawn_thread(nullptr, "x", B_LOW_PRIORITY, nullptr), B_BAD_VALUE);
+}
+
+TEST(ThreadsTest, IdsAreNeverReused)
+{
+    std::set<thread_id> ids;
+    for (int i = 0; i < 50; i++) {
+        Probe probe;
+        thread_id id = spawn_thread(RecordAndReturn, "worker", B_NORMAL_PRIORITY, &probe);
+        ASSERT_TRUE(ids.insert(id).second) << id;
+        resume_thread(id);
+        wait_for_thread(id, nullptr);
+    }
+}
+
+TEST(ThreadsTest, RealTimeClockIsWallTimeInSeconds)
+{
+    uint32 before = static_cast<uint32>(std::time(nullptr));
+    uint32 clock = real_time_clock();
+    EXPECT_GE(clock, before);
+    EXPECT_LE(clock, before + 1);
+}
+
+} // namespace
