@@ -13,8 +13,16 @@ build:
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
 	cmake --build build -j$(JOBS)
 
+# The saver in a window where there is a display; otherwise (whirlpane exits with 3) a
+# ten-second recording, whose path it prints.
 run: build
-	@build/whirlpane-picture build/picture.png
+	@status=0; build/whirlpane run --window || status=$$?; \
+	if [ $$status -eq 3 ]; then \
+		echo "No display: recording ten seconds of the saver instead."; \
+		build/whirlpane record build/whirlpane-run.gif --seconds 10; \
+	else \
+		exit $$status; \
+	fi
 
 test:
 	scripts/install-deps.sh test

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <typeinfo>
 
 using namespace pattern_math;
 
@@ -17,31 +18,64 @@ namespace {
 const float kPi = 3.1415927f;
 const float kTwoPi = 6.2831855f;
 
+const int kBatch = kCalculateBatchSize;
+
 inline float ToFloat(double value)
 {
     return static_cast<float>(value);
 }
 
-// Distance from a centre, unrounded.
-inline double Distance(float centerX, float centerY, float x, float y)
+inline double SquaredDistance(float centerX, float centerY, float x, float y)
 {
     double dx = static_cast<double>(centerX) - x;
     double dy = static_cast<double>(centerY) - y;
-    return Sqrt(dx * dx + dy * dy);
+    return dx * dx + dy * dy;
 }
 
-// Angle around a centre with y counted upwards, from -pi/2 to 3pi/2, given the rounded
-// distance r. At the centre itself the quotient is 0 / 0; it is taken as 0 there, and any
-// quotient pushed past +-1 is held at the end of the range, so the angle is always finite.
-inline double PolarAngle(float centerX, float centerY, float x, float y, float r)
+// Distance from a centre, unrounded.
+inline double Distance(float centerX, float centerY, float x, float y)
+{
+    return Sqrt(SquaredDistance(centerX, centerY, x, y));
+}
+
+// The polar angle, y counted upwards, is asin(AngleQuotient(...)) turned into the range
+// -pi/2 to 3pi/2 by AngleOf; r is the rounded distance. At the centre itself the quotient
+// is 0 / 0; it is taken as 0 there, and any quotient pushed past +-1 is held at the end of
+// the range, so the angle is always finite.
+inline double AngleQuotient(float centerY, float y, float r)
 {
     double quotient = (static_cast<double>(centerY) - y) / (1.000001 * r);
     if (!(quotient >= -1.0 && quotient <= 1.0))
         quotient = quotient > 1.0 ? 1.0 : (quotient < -1.0 ? -1.0 : 0.0);
+    return quotient;
+}
+
+inline double AngleOf(float centerX, float x, double quotient)
+{
     float a = ToFloat(Asin(quotient));
     if (static_cast<double>(x) - centerX < 0)
         return static_cast<double>(kPi) - a;
     return a;
+}
+
+// The batch forms keep every library call other than sqrt and floor in a loop of its own,
+// whose arguments were all worked out by an earlier loop. The calls for different points do
+// not depend on each other, so the processor overlaps them; it cannot while each call waits
+// for the arithmetic that makes its own argument.
+
+// The rounded distance and the polar angle of every point around a centre.
+void PolarCoordinates(float centerX, float centerY, const float* x, const float* y, int count,
+    float* r, double* theta)
+{
+    double quotient[kBatch];
+    for (int i = 0; i < count; i++)
+        quotient[i] = SquaredDistance(centerX, centerY, x[i], y[i]);
+    for (int i = 0; i < count; i++)
+        r[i] = ToFloat(Sqrt(quotient[i]));
+    for (int i = 0; i < count; i++)
+        quotient[i] = AngleQuotient(centerY, y[i], r[i]);
+    for (int i = 0; i < count; i++)
+        theta[i] = AngleOf(centerX, x[i], quotient[i]);
 }
 
 // Sawtooth of the phase of t, rounded once at the end.
@@ -50,12 +84,31 @@ inline float Sawtooth(double t)
     return ToFloat((t - Floor(t) - 0.5) * 1.999);
 }
 
-// Eased profile of the phase of t; the phase is rounded to float first.
-inline float Eased(double t)
+// Eased profile of a phase f, the phase of t rounded to float.
+inline float Phase(double t)
 {
-    float f = ToFloat(t - Floor(t));
+    return ToFloat(t - Floor(t));
+}
+
+inline float EasedOfPhase(float f)
+{
     float m = ToFloat(0.4999 * Cos(static_cast<double>(kTwoPi) * f) + 0.4999);
     return f < 0.5f ? -m : m;
+}
+
+void SawtoothEach(const double* t, int count, float* values)
+{
+    for (int i = 0; i < count; i++)
+        values[i] = Sawtooth(t[i]);
+}
+
+void EasedEach(const double* t, int count, float* values)
+{
+    float f[kBatch];
+    for (int i = 0; i < count; i++)
+        f[i] = Phase(t[i]);
+    for (int i = 0; i < count; i++)
+        values[i] = EasedOfPhase(f[i]);
 }
 
 // Distance from the centre to the farthest corner of the picture (0, 0)-(width, height).
@@ -73,6 +126,10 @@ inline float MaxRadius(float centerX, float centerY, float width, float height)
 PreCalc::~PreCalc() = default;
 PostCalc::~PostCalc() = default;
 
+// Each class's formula is written once, in its batch form; Calculate is the batch of one
+// point. The batch outputs are __restrict: otherwise a store to an output float could change
+// a member, and every member would be loaded and widened again for every point.
+
 // Transforms.
 
 Twist::Twist(float centerX, float centerY, float amount, float spin)
@@ -85,12 +142,25 @@ Twist::Twist(float centerX, float centerY, float amount, float spin)
 
 void Twist::Calculate(float x, float y, float* outX, float* outY)
 {
+    CalculateBatch(&x, &y, 1, outX, outY);
+}
+
+void Twist::CalculateBatch(
+    const float* x, const float* y, int count, float* __restrict outX, float* __restrict outY)
+{
     // The turn depends on the distance alone; amount_ and spin_ are kept but not used.
-    float r = ToFloat(Distance(centerX_, centerY_, x, y));
-    double theta = PolarAngle(centerX_, centerY_, x, y, r);
-    float phi = ToFloat(theta + static_cast<double>(kTwoPi) * Sqrt(static_cast<double>(r) / 1120));
-    *outX = ToFloat(centerX_ + static_cast<double>(r) * Cos(phi));
-    *outY = ToFloat(centerY_ + static_cast<double>(r) * Sin(phi));
+    float r[kBatch];
+    double theta[kBatch];
+    float phi[kBatch];
+    PolarCoordinates(centerX_, centerY_, x, y, count, r, theta);
+    for (int i = 0; i < count; i++) {
+        phi[i] = ToFloat(
+            theta[i] + static_cast<double>(kTwoPi) * Sqrt(static_cast<double>(r[i]) / 1120));
+    }
+    for (int i = 0; i < count; i++) {
+        outX[i] = ToFloat(centerX_ + static_cast<double>(r[i]) * Cos(phi[i]));
+        outY[i] = ToFloat(centerY_ + static_cast<double>(r[i]) * Sin(phi[i]));
+    }
 }
 
 Lens1::Lens1(float centerX, float centerY, float width, float height, float power, float strength)
@@ -106,13 +176,26 @@ Lens1::Lens1(float centerX, float centerY, float width, float height, float powe
 
 void Lens1::Calculate(float x, float y, float* outX, float* outY)
 {
-    float r = ToFloat(Distance(centerX_, centerY_, x, y));
-    double c = Cos(static_cast<double>(r) / (static_cast<double>(maxRadius_) + 0.01) * kPi * 0.5);
-    // Beyond the lens's reach the cosine is no longer positive and a fractional power has no
-    // real value; such points are left where they are.
-    float k = c > 0 ? ToFloat(Pow(c, power_) * strength_) : 0.0f;
-    *outX = ToFloat(x + (static_cast<double>(centerX_) - x) * k);
-    *outY = ToFloat(y + (static_cast<double>(centerY_) - y) * k);
+    CalculateBatch(&x, &y, 1, outX, outY);
+}
+
+void Lens1::CalculateBatch(
+    const float* x, const float* y, int count, float* __restrict outX, float* __restrict outY)
+{
+    double c[kBatch];
+    for (int i = 0; i < count; i++) {
+        float r = ToFloat(Distance(centerX_, centerY_, x[i], y[i]));
+        c[i] = static_cast<double>(r) / (static_cast<double>(maxRadius_) + 0.01) * kPi * 0.5;
+    }
+    for (int i = 0; i < count; i++)
+        c[i] = Cos(c[i]);
+    for (int i = 0; i < count; i++) {
+        // Beyond the lens's reach the cosine is no longer positive and a fractional power has
+        // no real value; such points are left where they are.
+        float k = c[i] > 0 ? ToFloat(Pow(c[i], power_) * strength_) : 0.0f;
+        outX[i] = ToFloat(x[i] + (static_cast<double>(centerX_) - x[i]) * k);
+        outY[i] = ToFloat(y[i] + (static_cast<double>(centerY_) - y[i]) * k);
+    }
 }
 
 Func1::Func1(float width, float height)
@@ -123,8 +206,22 @@ Func1::Func1(float width, float height)
 
 void Func1::Calculate(float x, float y, float* outX, float* outY)
 {
-    *outX = ToFloat((1 - Cos(static_cast<double>(x) / width_ * kPi)) * 0.5 * width_);
-    *outY = ToFloat((1 - Cos(static_cast<double>(y) / height_ * kPi)) * 0.5 * height_);
+    CalculateBatch(&x, &y, 1, outX, outY);
+}
+
+void Func1::CalculateBatch(
+    const float* x, const float* y, int count, float* __restrict outX, float* __restrict outY)
+{
+    double angleX[kBatch];
+    double angleY[kBatch];
+    for (int i = 0; i < count; i++) {
+        angleX[i] = static_cast<double>(x[i]) / width_ * kPi;
+        angleY[i] = static_cast<double>(y[i]) / height_ * kPi;
+    }
+    for (int i = 0; i < count; i++) {
+        outX[i] = ToFloat((1 - Cos(angleX[i])) * 0.5 * width_);
+        outY[i] = ToFloat((1 - Cos(angleY[i])) * 0.5 * height_);
+    }
 }
 
 // Polar fields.
@@ -140,11 +237,22 @@ SpiralLin::SpiralLin(float width, float height, float centerX, float centerY, fl
 
 float SpiralLin::Calculate(float x, float y)
 {
-    float r = ToFloat(Distance(centerX_, centerY_, x, y));
-    double theta = PolarAngle(centerX_, centerY_, x, y, r);
-    double q = Sqrt(r / (static_cast<double>(width_) + height_));
-    float t = ToFloat(arms_ * (theta + 3 * q) / kTwoPi);
-    return Sawtooth(t);
+    float value;
+    CalculateBatch(&x, &y, 1, &value);
+    return value;
+}
+
+void SpiralLin::CalculateBatch(const float* x, const float* y, int count, float* __restrict values)
+{
+    float r[kBatch];
+    double theta[kBatch];
+    double t[kBatch];
+    PolarCoordinates(centerX_, centerY_, x, y, count, r, theta);
+    for (int i = 0; i < count; i++) {
+        double q = Sqrt(r[i] / (static_cast<double>(width_) + height_));
+        t[i] = ToFloat(arms_ * (theta[i] + 3 * q) / kTwoPi);
+    }
+    SawtoothEach(t, count, values);
 }
 
 SpiralCos::SpiralCos(float width, float height, float centerX, float centerY, float arms)
@@ -158,11 +266,22 @@ SpiralCos::SpiralCos(float width, float height, float centerX, float centerY, fl
 
 float SpiralCos::Calculate(float x, float y)
 {
-    float r = ToFloat(Distance(centerX_, centerY_, x, y));
-    double theta = PolarAngle(centerX_, centerY_, x, y, r);
-    double q = Sqrt(r / (static_cast<double>(width_) + height_));
-    float t = ToFloat(arms_ * (theta + 3 * q) / kTwoPi);
-    return Eased(t);
+    float value;
+    CalculateBatch(&x, &y, 1, &value);
+    return value;
+}
+
+void SpiralCos::CalculateBatch(const float* x, const float* y, int count, float* __restrict values)
+{
+    float r[kBatch];
+    double theta[kBatch];
+    double t[kBatch];
+    PolarCoordinates(centerX_, centerY_, x, y, count, r, theta);
+    for (int i = 0; i < count; i++) {
+        double q = Sqrt(r[i] / (static_cast<double>(width_) + height_));
+        t[i] = ToFloat(arms_ * (theta[i] + 3 * q) / kTwoPi);
+    }
+    EasedEach(t, count, values);
 }
 
 SpiralLin2::SpiralLin2(
@@ -178,11 +297,22 @@ SpiralLin2::SpiralLin2(
 
 float SpiralLin2::Calculate(float x, float y)
 {
-    float r = ToFloat(Distance(centerX_, centerY_, x, y));
-    double theta = PolarAngle(centerX_, centerY_, x, y, r);
-    float t = ToFloat(
-        arms_ * (theta + 3 * Sqrt(falloff_ / (static_cast<double>(r) + falloff_))) / kTwoPi);
-    return Sawtooth(t);
+    float value;
+    CalculateBatch(&x, &y, 1, &value);
+    return value;
+}
+
+void SpiralLin2::CalculateBatch(const float* x, const float* y, int count, float* __restrict values)
+{
+    float r[kBatch];
+    double theta[kBatch];
+    double t[kBatch];
+    PolarCoordinates(centerX_, centerY_, x, y, count, r, theta);
+    for (int i = 0; i < count; i++) {
+        t[i] = ToFloat(arms_
+            * (theta[i] + 3 * Sqrt(falloff_ / (static_cast<double>(r[i]) + falloff_))) / kTwoPi);
+    }
+    SawtoothEach(t, count, values);
 }
 
 SpiralCos2::SpiralCos2(
@@ -198,11 +328,22 @@ SpiralCos2::SpiralCos2(
 
 float SpiralCos2::Calculate(float x, float y)
 {
-    float r = ToFloat(Distance(centerX_, centerY_, x, y));
-    double theta = PolarAngle(centerX_, centerY_, x, y, r);
-    float t = ToFloat(
-        arms_ * (theta + 3 * Sqrt(falloff_ / (static_cast<double>(r) + falloff_))) / kTwoPi);
-    return Eased(t);
+    float value;
+    CalculateBatch(&x, &y, 1, &value);
+    return value;
+}
+
+void SpiralCos2::CalculateBatch(const float* x, const float* y, int count, float* __restrict values)
+{
+    float r[kBatch];
+    double theta[kBatch];
+    double t[kBatch];
+    PolarCoordinates(centerX_, centerY_, x, y, count, r, theta);
+    for (int i = 0; i < count; i++) {
+        t[i] = ToFloat(arms_
+            * (theta[i] + 3 * Sqrt(falloff_ / (static_cast<double>(r[i]) + falloff_))) / kTwoPi);
+    }
+    EasedEach(t, count, values);
 }
 
 Snail::Snail(float width, float height, float centerX, float centerY, float winding)
@@ -216,11 +357,24 @@ Snail::Snail(float width, float height, float centerX, float centerY, float wind
 
 float Snail::Calculate(float x, float y)
 {
-    float r = ToFloat(Distance(centerX_, centerY_, x, y));
-    double theta = PolarAngle(centerX_, centerY_, x, y, r);
-    float t = ToFloat(
-        (theta + 100.0 * winding_ * Sqrt(r / (static_cast<double>(width_) + height_))) / kTwoPi);
-    return Sawtooth(t);
+    float value;
+    CalculateBatch(&x, &y, 1, &value);
+    return value;
+}
+
+void Snail::CalculateBatch(const float* x, const float* y, int count, float* __restrict values)
+{
+    float r[kBatch];
+    double theta[kBatch];
+    double t[kBatch];
+    PolarCoordinates(centerX_, centerY_, x, y, count, r, theta);
+    for (int i = 0; i < count; i++) {
+        t[i] = ToFloat((theta[i]
+                           + 100.0 * winding_
+                               * Sqrt(r[i] / (static_cast<double>(width_) + height_)))
+            / kTwoPi);
+    }
+    SawtoothEach(t, count, values);
 }
 
 WheelLin::WheelLin(float centerX, float centerY, float spokes)
@@ -232,9 +386,20 @@ WheelLin::WheelLin(float centerX, float centerY, float spokes)
 
 float WheelLin::Calculate(float x, float y)
 {
-    float r = ToFloat(Distance(centerX_, centerY_, x, y));
-    double t = spokes_ * PolarAngle(centerX_, centerY_, x, y, r) / kTwoPi;
-    return ToFloat(1 - 2 * (t - Floor(t)));
+    float value;
+    CalculateBatch(&x, &y, 1, &value);
+    return value;
+}
+
+void WheelLin::CalculateBatch(const float* x, const float* y, int count, float* __restrict values)
+{
+    float r[kBatch];
+    double theta[kBatch];
+    PolarCoordinates(centerX_, centerY_, x, y, count, r, theta);
+    for (int i = 0; i < count; i++) {
+        double t = spokes_ * theta[i] / kTwoPi;
+        values[i] = ToFloat(1 - 2 * (t - Floor(t)));
+    }
 }
 
 WheelCos::WheelCos(float centerX, float centerY, float spokes)
@@ -246,9 +411,20 @@ WheelCos::WheelCos(float centerX, float centerY, float spokes)
 
 float WheelCos::Calculate(float x, float y)
 {
-    float r = ToFloat(Distance(centerX_, centerY_, x, y));
-    double t = spokes_ * PolarAngle(centerX_, centerY_, x, y, r) / kTwoPi;
-    return Eased(t);
+    float value;
+    CalculateBatch(&x, &y, 1, &value);
+    return value;
+}
+
+void WheelCos::CalculateBatch(const float* x, const float* y, int count, float* __restrict values)
+{
+    float r[kBatch];
+    double theta[kBatch];
+    double t[kBatch];
+    PolarCoordinates(centerX_, centerY_, x, y, count, r, theta);
+    for (int i = 0; i < count; i++)
+        t[i] = spokes_ * theta[i] / kTwoPi;
+    EasedEach(t, count, values);
 }
 
 // Radial fields.
@@ -263,9 +439,18 @@ CircleLin::CircleLin(float centerX, float centerY, float width, float height, fl
 
 float CircleLin::Calculate(float x, float y)
 {
-    double d = Distance(centerX_, centerY_, x, y);
-    float t = ToFloat(d / (static_cast<double>(maxRadius_) + 0.1) * rings_);
-    return Sawtooth(t);
+    float value;
+    CalculateBatch(&x, &y, 1, &value);
+    return value;
+}
+
+void CircleLin::CalculateBatch(const float* x, const float* y, int count, float* __restrict values)
+{
+    for (int i = 0; i < count; i++) {
+        double d = Distance(centerX_, centerY_, x[i], y[i]);
+        float t = ToFloat(d / (static_cast<double>(maxRadius_) + 0.1) * rings_);
+        values[i] = Sawtooth(t);
+    }
 }
 
 CircleCos::CircleCos(float centerX, float centerY, float width, float height, float rings)
@@ -278,9 +463,19 @@ CircleCos::CircleCos(float centerX, float centerY, float width, float height, fl
 
 float CircleCos::Calculate(float x, float y)
 {
-    double d = Distance(centerX_, centerY_, x, y);
-    float t = ToFloat(d / (static_cast<double>(maxRadius_) + 0.1) * rings_);
-    return Eased(t);
+    float value;
+    CalculateBatch(&x, &y, 1, &value);
+    return value;
+}
+
+void CircleCos::CalculateBatch(const float* x, const float* y, int count, float* __restrict values)
+{
+    double t[kBatch];
+    for (int i = 0; i < count; i++) {
+        double d = Distance(centerX_, centerY_, x[i], y[i]);
+        t[i] = ToFloat(d / (static_cast<double>(maxRadius_) + 0.1) * rings_);
+    }
+    EasedEach(t, count, values);
 }
 
 Hole::Hole(float centerX, float centerY, float width, float height, float steepness, float sign)
@@ -294,10 +489,19 @@ Hole::Hole(float centerX, float centerY, float width, float height, float steepn
 
 float Hole::Calculate(float x, float y)
 {
-    double d = Distance(centerX_, centerY_, x, y);
-    float u = ToFloat(d / (static_cast<double>(maxRadius_) + 0.1) * steepness_);
-    float t = ToFloat(0.1 / (static_cast<double>(u) + 0.1) * sign_);
-    return Sawtooth(t);
+    float value;
+    CalculateBatch(&x, &y, 1, &value);
+    return value;
+}
+
+void Hole::CalculateBatch(const float* x, const float* y, int count, float* __restrict values)
+{
+    for (int i = 0; i < count; i++) {
+        double d = Distance(centerX_, centerY_, x[i], y[i]);
+        float u = ToFloat(d / (static_cast<double>(maxRadius_) + 0.1) * steepness_);
+        float t = ToFloat(0.1 / (static_cast<double>(u) + 0.1) * sign_);
+        values[i] = Sawtooth(t);
+    }
 }
 
 // Plane fields.
@@ -314,11 +518,20 @@ Waves::Waves(float centerX, float centerY, float width, float height, float freq
 
 float Waves::Calculate(float x, float y)
 {
-    double t = ((static_cast<double>(x) - centerX_) * freqX_
-                   + (static_cast<double>(y) - centerY_) * freqY_)
-        / (static_cast<double>(width_) + height_);
-    // No phase is taken: the plane is not wrapped here, the renderer's modulo does that.
-    return ToFloat((t - 0.5) * 1.999);
+    float value;
+    CalculateBatch(&x, &y, 1, &value);
+    return value;
+}
+
+void Waves::CalculateBatch(const float* x, const float* y, int count, float* __restrict values)
+{
+    for (int i = 0; i < count; i++) {
+        double t = ((static_cast<double>(x[i]) - centerX_) * freqX_
+                       + (static_cast<double>(y[i]) - centerY_) * freqY_)
+            / (static_cast<double>(width_) + height_);
+        // No phase is taken: the plane is not wrapped here, the renderer's modulo does that.
+        values[i] = ToFloat((t - 0.5) * 1.999);
+    }
 }
 
 Field::Field(float centerX, float centerY, float width, float height, float freqX, float freqY,
@@ -335,10 +548,24 @@ Field::Field(float centerX, float centerY, float width, float height, float freq
 
 float Field::Calculate(float x, float y)
 {
+    float value;
+    CalculateBatch(&x, &y, 1, &value);
+    return value;
+}
+
+void Field::CalculateBatch(const float* x, const float* y, int count, float* __restrict values)
+{
     // The centre is kept but not used: the egg-crate is anchored at the picture's corner.
-    double sum = Cos(static_cast<double>(kPi) * x * freqX_ / width_)
-        + Cos(static_cast<double>(kPi) * y * freqY_ / height_) + 2;
-    return ToFloat(sum * 0.25 * amplitude_);
+    double angleX[kBatch];
+    double angleY[kBatch];
+    for (int i = 0; i < count; i++) {
+        angleX[i] = static_cast<double>(kPi) * x[i] * freqX_ / width_;
+        angleY[i] = static_cast<double>(kPi) * y[i] * freqY_ / height_;
+    }
+    for (int i = 0; i < count; i++) {
+        double sum = Cos(angleX[i]) + Cos(angleY[i]) + 2;
+        values[i] = ToFloat(sum * 0.25 * amplitude_);
+    }
 }
 
 Grid::Grid(float centerX, float centerY, float cellWidth, float cellHeight, float amplitude)
@@ -352,18 +579,31 @@ Grid::Grid(float centerX, float centerY, float cellWidth, float cellHeight, floa
 
 float Grid::Calculate(float x, float y)
 {
-    double gx = (static_cast<double>(x) - centerX_) / cellWidth_;
-    double gy = (static_cast<double>(y) - centerY_) / cellHeight_;
-    float fx = ToFloat(gx - Floor(gx));
-    float fy = ToFloat(gy - Floor(gy));
-    // Both replacements are exact in float (fx lies in (0.5, 1) there).
-    if (fx > 0.5f)
-        fx = ToFloat(1 - static_cast<double>(fx));
-    if (fy > 0.5f)
-        fy = ToFloat(1 - static_cast<double>(fy));
-    float sx = ToFloat(Sin(static_cast<double>(fx) * kTwoPi));
-    float sy = ToFloat(Sin(static_cast<double>(fy) * kTwoPi));
-    return ToFloat((1 - static_cast<double>(sx) * sy) * amplitude_);
+    float value;
+    CalculateBatch(&x, &y, 1, &value);
+    return value;
+}
+
+void Grid::CalculateBatch(const float* x, const float* y, int count, float* __restrict values)
+{
+    float fx[kBatch];
+    float fy[kBatch];
+    for (int i = 0; i < count; i++) {
+        double gx = (static_cast<double>(x[i]) - centerX_) / cellWidth_;
+        double gy = (static_cast<double>(y[i]) - centerY_) / cellHeight_;
+        fx[i] = ToFloat(gx - Floor(gx));
+        fy[i] = ToFloat(gy - Floor(gy));
+        // Both replacements are exact in float (fx lies in (0.5, 1) there).
+        if (fx[i] > 0.5f)
+            fx[i] = ToFloat(1 - static_cast<double>(fx[i]));
+        if (fy[i] > 0.5f)
+            fy[i] = ToFloat(1 - static_cast<double>(fy[i]));
+    }
+    for (int i = 0; i < count; i++) {
+        float sx = ToFloat(Sin(static_cast<double>(fx[i]) * kTwoPi));
+        float sy = ToFloat(Sin(static_cast<double>(fy[i]) * kTwoPi));
+        values[i] = ToFloat((1 - static_cast<double>(sx) * sy) * amplitude_);
+    }
 }
 
 // The picture generator.
@@ -625,6 +865,21 @@ bool Function::KeepRunning() const
     return std::atomic_ref<bool>(*running_).load(std::memory_order_relaxed);
 }
 
+namespace {
+
+// The summed value quantised into the palette half that starts at colorOffset.
+inline uint8 PaletteIndex(double sum, int colorOffset)
+{
+    // A floored value that is not finite or does not fit 32 bits counts as -2^31.
+    float floored = ToFloat(Floor(sum * 64 + 0.5));
+    int32 q = floored >= -2147483648.0f && floored < 2147483648.0f ? static_cast<int32>(floored)
+                                                                   : INT32_MIN;
+    // q modulo 128 taken into 0..127 is, in two's complement, its low seven bits.
+    return static_cast<uint8>(colorOffset + (q & 127));
+}
+
+} // namespace
+
 uint8 Function::Evaluate(float sampleX, float sampleY)
 {
     // Every transform sees the sample point itself; the last one decides the working point.
@@ -636,16 +891,9 @@ uint8 Function::Evaluate(float sampleX, float sampleY)
     double sum = 0;
     for (int32 i = 0; PostCalc* field = static_cast<PostCalc*>(postCalcs_->ItemAt(i)); i++)
         sum += field->Calculate(px, py);
-
-    // A floored value that is not finite or does not fit 32 bits counts as -2^31.
-    float floored = ToFloat(Floor(sum * 64 + 0.5));
-    int32 q = floored >= -2147483648.0f && floored < 2147483648.0f ? static_cast<int32>(floored)
-                                                                   : INT32_MIN;
-    int32 m = q % 128;
-    if (m < 0)
-        m += 128;
-    return static_cast<uint8>(colorOffset_ + m);
+    return PaletteIndex(sum, colorOffset_);
 }
+
 
 // The display reads the frame buffer while it is being drawn: each byte is stored whole, as
 // a relaxed atomic store (a plain byte store on the machine).
@@ -654,11 +902,153 @@ inline void StorePixel(uint8* pixel, uint8 value)
     std::atomic_ref<uint8>(*pixel).store(value, std::memory_order_relaxed);
 }
 
-void Function::Plot(double column, double row, int rowLength)
+namespace {
+
+// The batch form of an item, looked up by the item's exact class. Items of any other class
+// (tests make their own) are evaluated point by point through Calculate.
+typedef void (*TransformForm)(
+    PreCalc* transform, const float* x, const float* y, int count, float* outX, float* outY);
+typedef void (*FieldForm)(
+    PostCalc* field, const float* x, const float* y, int count, float* values);
+
+template<typename Kind>
+void TransformBatch(
+    PreCalc* transform, const float* x, const float* y, int count, float* outX, float* outY)
+{
+    static_cast<Kind*>(transform)->CalculateBatch(x, y, count, outX, outY);
+}
+
+void TransformEach(
+    PreCalc* transform, const float* x, const float* y, int count, float* outX, float* outY)
+{
+    for (int i = 0; i < count; i++)
+        transform->Calculate(x[i], y[i], &outX[i], &outY[i]);
+}
+
+template<typename Kind>
+void FieldBatch(PostCalc* field, const float* x, const float* y, int count, float* values)
+{
+    static_cast<Kind*>(field)->CalculateBatch(x, y, count, values);
+}
+
+void FieldEach(PostCalc* field, const float* x, const float* y, int count, float* values)
+{
+    for (int i = 0; i < count; i++)
+        values[i] = field->Calculate(x[i], y[i]);
+}
+
+TransformForm FormOf(PreCalc* transform)
+{
+    const std::type_info& kind = typeid(*transform);
+    if (kind == typeid(Twist))
+        return TransformBatch<Twist>;
+    if (kind == typeid(Lens1))
+        return TransformBatch<Lens1>;
+    if (kind == typeid(Func1))
+        return TransformBatch<Func1>;
+    return TransformEach;
+}
+
+FieldForm FormOf(PostCalc* field)
+{
+    struct Form {
+        const std::type_info& kind;
+        FieldForm form;
+    };
+    static const Form kForms[] = {
+        { typeid(SpiralLin), FieldBatch<SpiralLin> },
+        { typeid(SpiralCos), FieldBatch<SpiralCos> },
+        { typeid(SpiralLin2), FieldBatch<SpiralLin2> },
+        { typeid(SpiralCos2), FieldBatch<SpiralCos2> },
+        { typeid(Snail), FieldBatch<Snail> },
+        { typeid(WheelLin), FieldBatch<WheelLin> },
+        { typeid(WheelCos), FieldBatch<WheelCos> },
+        { typeid(CircleLin), FieldBatch<CircleLin> },
+        { typeid(CircleCos), FieldBatch<CircleCos> },
+        { typeid(Hole), FieldBatch<Hole> },
+        { typeid(Waves), FieldBatch<Waves> },
+        { typeid(Field), FieldBatch<Field> },
+        { typeid(Grid), FieldBatch<Grid> },
+    };
+    const std::type_info& kind = typeid(*field);
+    for (const Form& form : kForms) {
+        if (form.kind == kind)
+            return form.form;
+    }
+    return FieldEach;
+}
+
+// The forms of the first items of each list are looked up once per Draw; longer lists than
+// Init makes look the rest up at every batch.
+const int kKnownForms = 8;
+
+} // namespace
+
+// Draw evaluates its pixels a batch at a time: each transform and each field runs its batch
+// form over all the batch's points before the next one runs. Every pixel still gets the same
+// calls, in the same order, and the same sum as Evaluate gives it.
+struct Function::Batch {
+    Batch(const BList* preCalcs, const BList* postCalcs)
+    {
+        for (int32 i = 0; i < kKnownForms; i++) {
+            if (PreCalc* transform = static_cast<PreCalc*>(preCalcs->ItemAt(i)))
+                transformForms[i] = FormOf(transform);
+            if (PostCalc* field = static_cast<PostCalc*>(postCalcs->ItemAt(i)))
+                fieldForms[i] = FormOf(field);
+        }
+    }
+
+    TransformForm transformForms[kKnownForms] = {};
+    FieldForm fieldForms[kKnownForms] = {};
+    int count = 0;
+    float sampleX[kBatch];
+    float sampleY[kBatch];
+    int64 offset[kBatch];
+};
+
+inline void Function::Queue(Batch& batch, double column, double row, int rowLength)
 {
     // The position is exact; the sample point is its nearest float.
-    uint8 value = Evaluate(ToFloat(column), ToFloat(row));
-    StorePixel(bits_ + static_cast<int64>(row) * rowLength + static_cast<int64>(column), value);
+    int i = batch.count;
+    batch.sampleX[i] = ToFloat(column);
+    batch.sampleY[i] = ToFloat(row);
+    batch.offset[i] = static_cast<int64>(row) * rowLength + static_cast<int64>(column);
+    batch.count = i + 1;
+    if (batch.count == kBatch)
+        Flush(batch);
+}
+
+void Function::Flush(Batch& batch)
+{
+    const int count = batch.count;
+    batch.count = 0;
+
+    // Every transform sees the sample points themselves; the last one decides the working
+    // points.
+    float px[kBatch];
+    float py[kBatch];
+    for (int i = 0; i < count; i++) {
+        px[i] = batch.sampleX[i];
+        py[i] = batch.sampleY[i];
+    }
+    for (int32 t = 0; PreCalc* transform = static_cast<PreCalc*>(preCalcs_->ItemAt(t)); t++) {
+        TransformForm form = t < kKnownForms ? batch.transformForms[t] : FormOf(transform);
+        form(transform, batch.sampleX, batch.sampleY, count, px, py);
+    }
+
+    double sums[kBatch];
+    float values[kBatch];
+    for (int i = 0; i < count; i++)
+        sums[i] = 0;
+    for (int32 f = 0; PostCalc* field = static_cast<PostCalc*>(postCalcs_->ItemAt(f)); f++) {
+        FieldForm form = f < kKnownForms ? batch.fieldForms[f] : FormOf(field);
+        form(field, px, py, count, values);
+        for (int i = 0; i < count; i++)
+            sums[i] += values[i];
+    }
+
+    for (int i = 0; i < count; i++)
+        StorePixel(bits_ + batch.offset[i], PaletteIndex(sums[i], colorOffset_));
 }
 
 void Function::Draw(float x, float y)
@@ -676,6 +1066,7 @@ void Function::Draw(float x, float y)
     double right = x;
     double top = static_cast<double>(y) - 1;
     double bottom = y;
+    Batch batch(preCalcs_, postCalcs_);
 
     for (;;) {
         if (!(top >= 0 || right < width || bottom < height || left >= 0))
@@ -685,24 +1076,26 @@ void Function::Draw(float x, float y)
 
         if (top >= 0) {
             for (double h = left + 1; h < right; h += 1)
-                Plot(h, top, rowLength);
+                Queue(batch, h, top, rowLength);
             top -= 1;
         }
         if (right < width) {
             for (double v = top + 1; v < bottom; v += 1)
-                Plot(right, v, rowLength);
+                Queue(batch, right, v, rowLength);
             right += 1;
         }
         if (bottom < height) {
             for (double h = right - 1; h > left; h -= 1)
-                Plot(h, bottom, rowLength);
+                Queue(batch, h, bottom, rowLength);
             bottom += 1;
         }
         if (left >= 0) {
             for (double v = bottom - 1; v > top; v -= 1)
-                Plot(left, v, rowLength);
+                Queue(batch, left, v, rowLength);
             left -= 1;
         }
+        // The ring is complete before the pause.
+        Flush(batch);
 
         int32 speed = read_setting(&Settings::drawing_speed);
         if (speed != 11)

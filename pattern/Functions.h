@@ -9,6 +9,12 @@
 
 class BList;
 
+// Every transform and field below also has a batch form, CalculateBatch, which Draw calls
+// instead of Calculate: it evaluates count points (at most this many) at once and gives
+// each exactly what Calculate gives it. The library calls for different points do not
+// depend on each other, so done together they overlap in the processor.
+const int kCalculateBatchSize = 64;
+
 // A coordinate transform. Calculate writes both outputs and reads neither.
 class PreCalc {
 public:
@@ -29,6 +35,7 @@ class Twist : public PreCalc {
 public:
     Twist(float centerX, float centerY, float amount, float spin);
     void Calculate(float x, float y, float* outX, float* outY) override;
+    void CalculateBatch(const float* x, const float* y, int count, float* outX, float* outY);
 
 private:
     float centerX_;
@@ -41,6 +48,7 @@ class Lens1 : public PreCalc {
 public:
     Lens1(float centerX, float centerY, float width, float height, float power, float strength);
     void Calculate(float x, float y, float* outX, float* outY) override;
+    void CalculateBatch(const float* x, const float* y, int count, float* outX, float* outY);
 
 private:
     float centerX_;
@@ -56,6 +64,7 @@ class Func1 : public PreCalc {
 public:
     Func1(float width, float height);
     void Calculate(float x, float y, float* outX, float* outY) override;
+    void CalculateBatch(const float* x, const float* y, int count, float* outX, float* outY);
 
 private:
     float width_;
@@ -68,6 +77,7 @@ class SpiralLin : public PostCalc {
 public:
     SpiralLin(float width, float height, float centerX, float centerY, float arms);
     float Calculate(float x, float y) override;
+    void CalculateBatch(const float* x, const float* y, int count, float* values);
 
 private:
     float width_;
@@ -81,6 +91,7 @@ class SpiralCos : public PostCalc {
 public:
     SpiralCos(float width, float height, float centerX, float centerY, float arms);
     float Calculate(float x, float y) override;
+    void CalculateBatch(const float* x, const float* y, int count, float* values);
 
 private:
     float width_;
@@ -94,6 +105,7 @@ class SpiralLin2 : public PostCalc {
 public:
     SpiralLin2(float width, float height, float centerX, float centerY, float falloff, float arms);
     float Calculate(float x, float y) override;
+    void CalculateBatch(const float* x, const float* y, int count, float* values);
 
 private:
     float width_;
@@ -108,6 +120,7 @@ class SpiralCos2 : public PostCalc {
 public:
     SpiralCos2(float width, float height, float centerX, float centerY, float falloff, float arms);
     float Calculate(float x, float y) override;
+    void CalculateBatch(const float* x, const float* y, int count, float* values);
 
 private:
     float width_;
@@ -122,6 +135,7 @@ class Snail : public PostCalc {
 public:
     Snail(float width, float height, float centerX, float centerY, float winding);
     float Calculate(float x, float y) override;
+    void CalculateBatch(const float* x, const float* y, int count, float* values);
 
 private:
     float width_;
@@ -135,6 +149,7 @@ class WheelLin : public PostCalc {
 public:
     WheelLin(float centerX, float centerY, float spokes);
     float Calculate(float x, float y) override;
+    void CalculateBatch(const float* x, const float* y, int count, float* values);
 
 private:
     float centerX_;
@@ -146,6 +161,7 @@ class WheelCos : public PostCalc {
 public:
     WheelCos(float centerX, float centerY, float spokes);
     float Calculate(float x, float y) override;
+    void CalculateBatch(const float* x, const float* y, int count, float* values);
 
 private:
     float centerX_;
@@ -159,6 +175,7 @@ class CircleLin : public PostCalc {
 public:
     CircleLin(float centerX, float centerY, float width, float height, float rings);
     float Calculate(float x, float y) override;
+    void CalculateBatch(const float* x, const float* y, int count, float* values);
 
 private:
     float centerX_;
@@ -171,6 +188,7 @@ class CircleCos : public PostCalc {
 public:
     CircleCos(float centerX, float centerY, float width, float height, float rings);
     float Calculate(float x, float y) override;
+    void CalculateBatch(const float* x, const float* y, int count, float* values);
 
 private:
     float centerX_;
@@ -183,6 +201,7 @@ class Hole : public PostCalc {
 public:
     Hole(float centerX, float centerY, float width, float height, float steepness, float sign);
     float Calculate(float x, float y) override;
+    void CalculateBatch(const float* x, const float* y, int count, float* values);
 
 private:
     float centerX_;
@@ -198,6 +217,7 @@ class Waves : public PostCalc {
 public:
     Waves(float centerX, float centerY, float width, float height, float freqX, float freqY);
     float Calculate(float x, float y) override;
+    void CalculateBatch(const float* x, const float* y, int count, float* values);
 
 private:
     float centerX_;
@@ -213,6 +233,7 @@ public:
     Field(float centerX, float centerY, float width, float height, float freqX, float freqY,
         float amplitude);
     float Calculate(float x, float y) override;
+    void CalculateBatch(const float* x, const float* y, int count, float* values);
 
 private:
     float centerX_;
@@ -228,6 +249,7 @@ class Grid : public PostCalc {
 public:
     Grid(float centerX, float centerY, float cellWidth, float cellHeight, float amplitude);
     float Calculate(float x, float y) override;
+    void CalculateBatch(const float* x, const float* y, int count, float* values);
 
 private:
     float centerX_;
@@ -259,8 +281,12 @@ private:
     // Tests compose pictures of chosen fields through this.
     friend class FunctionInspector;
 
+    // Pixels that Draw has reached but not yet evaluated; see Flush.
+    struct Batch;
+
     uint8 Evaluate(float sampleX, float sampleY);
-    void Plot(double column, double row, int rowLength);
+    void Queue(Batch& batch, double column, double row, int rowLength);
+    void Flush(Batch& batch);
     void Pause(bigtime_t microseconds);
     bool KeepRunning() const;
 

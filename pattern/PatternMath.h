@@ -10,8 +10,11 @@ namespace pattern_math {
 
 enum MathFunction { kSqrt, kAsin, kSin, kCos, kPow, kFloor, kMathFunctionCount };
 
-#ifdef WHIRLPANE_RECORD_MATH
+// Defined by the program that records: every wrapper below hands it its arguments (second is
+// pow's exponent, 0 for the others) before it calls the library.
 void Record(MathFunction function, double argument, double second);
+
+#ifdef WHIRLPANE_RECORD_MATH
 #define PATTERN_MATH_RECORD(function, argument, second) Record(function, argument, second)
 #else
 #define PATTERN_MATH_RECORD(function, argument, second) ((void)0)

@@ -15,5 +15,8 @@ typedef uint64_t uint64;
 
 typedef int32 status_t;
 typedef int64 bigtime_t;
+typedef uint32 type_code;
+
+#include <sys/types.h> // ssize_t
 
 #include <Errors.h>

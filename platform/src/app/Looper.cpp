@@ -6,11 +6,14 @@ BHandler::~BHandler() = default;
 
 status_t BLooper::PostMessage(uint32 command, BHandler*, BHandler*)
 {
-    if (command == B_QUIT_REQUESTED) {
+    if (command == B_QUIT_REQUESTED && QuitRequested())
         Quit();
-        return B_OK;
-    }
     return B_OK;
+}
+
+bool BLooper::QuitRequested()
+{
+    return true;
 }
 
 void BLooper::Quit()

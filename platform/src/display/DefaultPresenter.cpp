@@ -1,11 +1,12 @@
 #include "ScreenDisplay.h"
 
+#include <platform/Presenters.h>
+
 namespace platform {
 
-// FIXME: no display backend yet; every screen reports that no display can be opened.
 std::unique_ptr<ScreenPresenter> MakeDefaultPresenter()
 {
-    return nullptr;
+    return MakeFullScreenPresenter();
 }
 
 } // namespace platform

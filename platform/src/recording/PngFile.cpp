@@ -2,6 +2,8 @@
 
 #include <png.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -18,8 +20,18 @@ struct PngFailure {
 void OnPngError(png_structp png, png_const_charp message)
 {
     auto* failure = static_cast<PngFailure*>(png_get_error_ptr(png));
-    failure->message = message;
+    // libpng only says "Write Error"; errno tells a full disk from the rest.
+    failure->message = errno != 0 ? std::strerror(errno) : message;
     png_longjmp(png, 1);
+}
+
+// Removes what was written of a failed file, unless the path names something other than a
+// regular file, such as a device.
+void RemoveFailedFile(const std::string& path)
+{
+    struct stat status;
+    if (stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode))
+        std::remove(path.c_str());
 }
 
 void OnPngWarning(png_structp, png_const_charp)
@@ -51,11 +63,12 @@ bool WriteIndexedPng(const std::string& path, const uint8* pixels, int width, in
     if (setjmp(png_jmpbuf(png)) != 0) {
         png_destroy_write_struct(&png, &info);
         std::fclose(file);
-        std::remove(path.c_str());
+        RemoveFailedFile(path);
         *error = "cannot write " + path + ": " + failure.message;
         return false;
     }
 
+    errno = 0;
     png_init_io(png, file);
     png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
         PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -71,7 +84,9 @@ bool WriteIndexedPng(const std::string& path, const uint8* pixels, int width, in
 
     bool closed = std::fclose(file) == 0;
     if (!closed) {
-        std::remove(path.c_str());
+        int systemError = errno;
+        RemoveFailedFile(path);
+        errno = systemError;
         *error = "cannot write " + path + ": " + std::strerror(errno);
     }
     return closed;

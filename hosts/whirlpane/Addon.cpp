@@ -1,0 +1,99 @@
+#include "Addon.h"
+
+#include <platform/BootVolume.h>
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+namespace {
+
+bool IsFile(const std::string& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::vector<std::string> Candidates()
+{
+    std::vector<std::string> candidates = { platform::ScreenSaverFolder() + "/Whirlpane" };
+#ifdef WHIRLPANE_BUILD_ADDON
+    candidates.push_back(WHIRLPANE_BUILD_ADDON);
+#endif
+#ifdef WHIRLPANE_INSTALLED_ADDON
+    candidates.push_back(WHIRLPANE_INSTALLED_ADDON);
+#endif
+    return candidates;
+}
+
+template<typename F>
+void Find(void* handle, const char* name, F* entry, std::string* missing)
+{
+    *entry = reinterpret_cast<F>(dlsym(handle, name));
+    if (*entry == nullptr)
+        *missing += std::string(missing->empty() ? "" : ", ") + name;
+}
+
+} // namespace
+
+bool LoadAddon(const std::string& requested, Addon* addon, std::string* error)
+{
+    std::string path = requested;
+    if (path.empty()) {
+        for (const std::string& candidate : Candidates()) {
+            if (IsFile(candidate)) {
+                path = candidate;
+                break;
+            }
+        }
+        if (path.empty()) {
+            *error = "no add-on found; looked for";
+            for (const std::string& candidate : Candidates())
+                *error += " \"" + candidate + "\"";
+            *error += " (give one with --addon PATH)";
+            return false;
+        }
+    }
+
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        *error = "cannot open the add-on \"" + path + "\": " + std::strerror(errno);
+        return false;
+    }
+    char magic[4] = {};
+    file.read(magic, 4);
+    if (file.gcount() != 4 || std::memcmp(magic, "\x7f" "ELF", 4) != 0) {
+        *error = "\"" + path + "\" is not an add-on: not an ELF file";
+        return false;
+    }
+
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        const char* reason = dlerror();
+        *error = "cannot load the add-on \"" + path + "\": " + (reason != nullptr ? reason : "unknown error");
+        return false;
+    }
+
+    Addon loaded;
+    loaded.path = path;
+    loaded.handle = handle;
+    std::string missing;
+    Find(handle, "module_initialize", &loaded.initialize, &missing);
+    Find(handle, "module_cleanup", &loaded.cleanup, &missing);
+    Find(handle, "module_start_config", &loaded.startConfig, &missing);
+    Find(handle, "module_stop_config", &loaded.stopConfig, &missing);
+    Find(handle, "module_start_saving", &loaded.startSaving, &missing);
+    Find(handle, "module_stop_saving", &loaded.stopSaving, &missing);
+    Find(handle, "instantiate_screen_saver", &loaded.instantiate, &missing);
+    if (!missing.empty()) {
+        dlclose(handle);
+        *error = "\"" + path + "\" is not a screen-saver add-on: it lacks " + missing;
+        return false;
+    }
+    *addon = loaded;
+    return true;
+}

@@ -1,0 +1,160 @@
+#include "Saving.h"
+
+#include "Session.h"
+
+#include <Application.h>
+#include <DirectWindow.h>
+#include <View.h>
+#include <platform/EventLoop.h>
+#include <platform/Presenters.h>
+#include <platform/Windows.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+std::unique_ptr<platform::ScreenPresenter> MakePresenter(const SavingOptions& options)
+{
+    switch (options.presentation) {
+    case Presentation::kWindow:
+        return platform::MakeWindowPresenter();
+    case Presentation::kRecording: {
+        platform::RecordingOptions recording;
+        recording.path = options.recordPath;
+        bigtime_t length = static_cast<bigtime_t>(std::llround(
+            (options.seconds > 0 ? options.seconds : 10) * 1000000));
+        recording.duration = length;
+        recording.frameTime = length;
+        recording.progress = [](const platform::RecordingProgress& progress) {
+            if (progress.finished) {
+                if (progress.error.empty())
+                    std::fprintf(stderr, "\rrecorded %d frames%20s\n", progress.framesWritten, "");
+                else
+                    std::fprintf(stderr, "\nwhirlpane: %s\n", progress.error.c_str());
+                Session::Current().Finish(progress.error.empty() ? 0 : 1);
+            } else if (isatty(STDERR_FILENO)) {
+                std::fprintf(stderr, "\rrecording: frame %d of %d", progress.framesWritten,
+                    progress.framesTotal);
+            }
+        };
+        return platform::MakeRecordingPresenter(recording);
+    }
+    case Presentation::kFullScreen:
+    default:
+        return platform::MakeFullScreenPresenter();
+    }
+}
+
+// The settings of the archive as the Blanket host's 12-byte block.
+struct Block {
+    int32 cycle_speed;
+    int32 drawing_gap;
+    int32 drawing_speed;
+};
+
+} // namespace
+
+int RunSaving(const Addon& addon, SettingsStore& store, const SavingOptions& options)
+{
+    std::string warning;
+    BMessage loaded = store.Load(&warning);
+    if (!warning.empty())
+        std::fprintf(stderr, "whirlpane: %s\n", warning.c_str());
+
+    platform::SetScreenPresenterFactory([options] { return MakePresenter(options); });
+    Session& session = Session::Current();
+    session.StopAfter(options.presentation == Presentation::kRecording ? 0 : options.seconds);
+    if (options.presentation != Presentation::kRecording)
+        platform::SetUserInputHandler([] { Session::Current().Finish(0); });
+
+    BApplication application("application/x-vnd.whirlpane-host");
+    // What the module is given: the stored values with this run's own over them.
+    BMessage given = WithDefaults(loaded);
+    for (const auto& [key, value] : options.overrides)
+        given.ReplaceInt32(key.c_str(), value);
+    BMessage archive = given;
+    BScreenSaver* saver = nullptr;
+    Block* block = nullptr;
+    BDirectWindow* window = nullptr;
+    BView* view = nullptr;
+
+    session.Run([&] {
+        // The host's own window, full screen, with the view it hands the module.
+        window = new BDirectWindow(BRect(0, 0, 639, 479), "Whirlpane", B_TITLED_WINDOW, 0);
+        view = new BView(window->Bounds(), "saver view", B_FOLLOW_ALL, B_WILL_DRAW);
+        view->SetViewColor({ 0, 0, 0, 255 });
+        window->AddChild(view);
+        if (options.presentation == Presentation::kFullScreen) {
+            window->Show();
+            window->SetFullScreen(true);
+        }
+
+        if (options.blanket) {
+            int32 values[3] = { 5, 5, 5 };
+            const char* keys[3] = { "CycleSpeed", "DrawingGap", "DrawingSpeed" };
+            for (int i = 0; i < 3; i++)
+                archive.FindInt32(keys[i], &values[i]);
+            block = static_cast<Block*>(std::malloc(sizeof(Block)));
+            if (block != nullptr)
+                *block = { values[0], values[1], values[2] };
+            addon.initialize(block, block != nullptr ? sizeof(Block) : 0);
+            addon.startSaving(view);
+        } else {
+            saver = addon.instantiate(&archive, 0);
+            saver->StartSaver(view, false);
+            saver->Draw(view, 0);
+        }
+        // A refused display shows the module's message in the host's window; without any
+        // display there is nothing to show, and the host says so and ends.
+        std::string error = platform::LastPresentationError();
+        if (!error.empty()) {
+            std::fprintf(stderr, "whirlpane: cannot take the display: %s\n", error.c_str());
+            if (options.presentation == Presentation::kRecording)
+                session.Finish(1);
+            else if (!platform::IsWindowOnScreen(window))
+                session.Finish(kNoDisplay);
+        }
+    });
+
+    // Stopped: the saver first, then the settings back into the store.
+    if (options.blanket) {
+        addon.stopSaving();
+        void* kept = nullptr;
+        int32 size = 0;
+        addon.cleanup(&kept, &size);
+        if (kept != nullptr && size == static_cast<int32>(sizeof(Block))) {
+            const Block* record = static_cast<const Block*>(kept);
+            archive.MakeEmpty();
+            archive.AddInt32("CycleSpeed", record->cycle_speed);
+            archive.AddInt32("DrawingGap", record->drawing_gap);
+            archive.AddInt32("DrawingSpeed", record->drawing_speed);
+        }
+        if (kept != block)
+            std::free(kept);
+        std::free(block);
+    } else if (saver != nullptr) {
+        saver->StopSaver();
+        saver->SaveState(&archive);
+        delete saver;
+    }
+    if (window != nullptr)
+        window->PostMessage(B_QUIT_REQUESTED);
+    platform::SetUserInputHandler(nullptr);
+    platform::SetScreenPresenterFactory(nullptr);
+
+    // Only values changed while running are written (this run's own values are not kept):
+    // a store that could not be read is left as it is until the user has other settings.
+    if (!SameSettings(archive, given)) {
+        std::string error;
+        if (!store.Save(archive, &error)) {
+            std::fprintf(stderr, "whirlpane: %s\n", error.c_str());
+            if (session.ExitStatus() == 0)
+                session.Finish(1);
+        }
+    }
+    return session.ExitStatus();
+}

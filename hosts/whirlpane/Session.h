@@ -1,0 +1,43 @@
+// One run of the host's event loop, and what ends it: the user, a time limit, the work being
+// done, or a signal. SIGINT, SIGTERM and SIGHUP are taken by a thread of their own, so that
+// the saver can be stopped properly (threads joined, screens closed) before the process
+// goes; main raises the signal again afterwards with its default action.
+#pragma once
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+class Session {
+public:
+    static Session& Current();
+
+    // Call first in main, before any thread starts, so every thread inherits the mask.
+    static void CatchSignals();
+
+    // Runs the platform's event loop on this thread; `started` runs once it serves.
+    void Run(const std::function<void()>& started);
+
+    // Ends the loop, with this exit status unless another one came first. Any thread.
+    void Finish(int status);
+    // Ends the loop after so many seconds (0: no limit).
+    void StopAfter(double seconds);
+
+    int ExitStatus();
+    // The signal that ended the session, or 0.
+    int Signal();
+    // Raises the signal that ended the session again, with its default action.
+    void RaiseSignalAgain();
+
+private:
+    Session() = default;
+    static void WaitForSignals();
+
+    std::mutex lock_;
+    std::condition_variable changed_;
+    bool finished_ = false;
+    int status_ = 0;
+    int signal_ = 0;
+    std::thread timer_;
+};

@@ -1,0 +1,144 @@
+// The whirlpane command: the saver as a Linux user meets it.
+//
+//   whirlpane [run] [--window] [OPTIONS]
+//   whirlpane record FILE.gif|FILE.png [OPTIONS]
+
+#include "Addon.h"
+#include "Saving.h"
+#include "Session.h"
+#include "SettingsStore.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* kUsage
+    = "usage: whirlpane [run] [--window] [OPTIONS]\n"
+      "       whirlpane record FILE.gif|FILE.png [OPTIONS]\n"
+      "options:\n"
+      "  --seconds N         stop after N seconds (a recording: its length, 10 by default)\n"
+      "  --blanket           drive the add-on through its C entry points\n"
+      "  --addon PATH        the add-on to load\n"
+      "  --cycle-speed N, --drawing-gap N, --drawing-speed N\n"
+      "                      settings for this run only\n";
+
+int Usage(const std::string& problem)
+{
+    if (!problem.empty())
+        std::fprintf(stderr, "whirlpane: %s\n", problem.c_str());
+    std::fputs(kUsage, stderr);
+    return 2;
+}
+
+bool ParseSeconds(const char* text, double* seconds)
+{
+    errno = 0;
+    char* end = nullptr;
+    double value = std::strtod(text, &end);
+    if (errno != 0 || end == text || *end != '\0' || !std::isfinite(value) || value <= 0)
+        return false;
+    *seconds = value;
+    return true;
+}
+
+// A whole 32-bit number, as stored settings may hold any.
+bool ParseInt32(const std::string& text, int32* value)
+{
+    errno = 0;
+    char* end = nullptr;
+    long long parsed = std::strtoll(text.c_str(), &end, 10);
+    if (errno != 0 || end == text.c_str() || *end != '\0' || parsed < INT32_MIN || parsed > INT32_MAX)
+        return false;
+    *value = static_cast<int32>(parsed);
+    return true;
+}
+
+bool EndsWith(std::string text, const char* suffix)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    size_t length = std::strlen(suffix);
+    return text.size() > length && text.compare(text.size() - length, length, suffix) == 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Session::CatchSignals();
+
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string command = "run";
+    size_t next = 0;
+    if (!args.empty() && args[0][0] != '-') {
+        command = args[0];
+        next = 1;
+    }
+    if (command == "help" || (!args.empty() && (args[0] == "--help" || args[0] == "-h"))) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+
+    SavingOptions options;
+    std::string addonPath;
+    if (command == "record") {
+        if (next >= args.size() || args[next][0] == '-')
+            return Usage("record needs a file name ending in .gif or .png");
+        options.presentation = Presentation::kRecording;
+        options.recordPath = args[next++];
+        if (!EndsWith(options.recordPath, ".gif") && !EndsWith(options.recordPath, ".png"))
+            return Usage("the recording's name must end in .gif or .png");
+    } else if (command != "run") {
+        return Usage("unknown command \"" + command + "\"");
+    }
+
+    for (size_t i = next; i < args.size(); i++) {
+        const std::string& arg = args[i];
+        if (arg == "--window" && command == "run") {
+            options.presentation = Presentation::kWindow;
+        } else if (arg == "--seconds") {
+            if (i + 1 >= args.size() || !ParseSeconds(args[i + 1].c_str(), &options.seconds))
+                return Usage("--seconds needs a positive number");
+            i++;
+        } else if (arg == "--cycle-speed" || arg == "--drawing-gap" || arg == "--drawing-speed") {
+            int32 value;
+            if (i + 1 >= args.size() || !ParseInt32(args[i + 1], &value))
+                return Usage(arg + " needs a whole number");
+            const char* key = arg == "--cycle-speed" ? "CycleSpeed"
+                : arg == "--drawing-gap"             ? "DrawingGap"
+                                                     : "DrawingSpeed";
+            options.overrides.emplace_back(key, value);
+            i++;
+        } else if (arg == "--blanket") {
+            options.blanket = true;
+        } else if (arg == "--addon") {
+            if (i + 1 >= args.size())
+                return Usage("--addon needs a path");
+            addonPath = args[++i];
+        } else {
+            return Usage("unknown option \"" + arg + "\"");
+        }
+    }
+
+    Addon addon;
+    std::string error;
+    if (!LoadAddon(addonPath, &addon, &error)) {
+        std::fprintf(stderr, "whirlpane: %s\n", error.c_str());
+        return 1;
+    }
+
+    SettingsStore store;
+    int status = RunSaving(addon, store, options);
+    if (options.presentation == Presentation::kRecording && status == 0)
+        std::printf("%s\n", options.recordPath.c_str());
+    Session::Current().RaiseSignalAgain();
+    return status;
+}

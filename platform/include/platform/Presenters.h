@@ -1,0 +1,61 @@
+// The presentation modes a host can choose for the screens the module opens. Part of the
+// platform's interface for hosts; install one with SetScreenPresenterFactory, for instance
+//     platform::SetScreenPresenterFactory([] { return platform::MakeWindowPresenter(); });
+#pragma once
+
+#include <SupportDefs.h>
+#include <platform/Presentation.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+// The whole display, the picture scaled to fit with its 4:3 shape kept and black around it,
+// the pointer hidden. This is what screens get when the host chooses nothing.
+std::unique_ptr<ScreenPresenter> MakeFullScreenPresenter();
+
+// A resizable 640 x 480 window; the picture is scaled to fit it as in full screen.
+std::unique_ptr<ScreenPresenter> MakeWindowPresenter();
+
+enum class RecordingFormat {
+    kFromExtension, // ".gif" or ".png", either case
+    kGif,
+    kPng,
+};
+
+struct RecordingProgress {
+    int framesWritten = 0;
+    int framesTotal = 0;
+    // Set once, with the last report: the file is complete and closed, or `error` says why
+    // not.
+    bool finished = false;
+    std::string error;
+};
+
+struct RecordingOptions {
+    std::string path;
+    RecordingFormat format = RecordingFormat::kFromExtension;
+    // Animated GIF: how long to record, from Show on, and at how many frames a second.
+    bigtime_t duration = 10000000;
+    int framesPerSecond = 20;
+    // PNG: when, after Show, the one frame is taken. A screen closed earlier is taken as it
+    // is when it closes.
+    bigtime_t frameTime = 5000000;
+    // Called on the recorder's own thread after each frame written and once at the end
+    // (finished set). Keep it short; it must not close the screen itself.
+    std::function<void(const RecordingProgress&)> progress;
+};
+
+// No display: the frames go to a file, sampled at fixed times on a thread of the recorder's
+// own, whatever the callers do. Opening fails when the file cannot be created. A recording
+// that reaches its end finishes the file and then ignores the screen; closing the screen
+// earlier finishes the file with the frames so far.
+std::unique_ptr<ScreenPresenter> MakeRecordingPresenter(RecordingOptions options);
+
+// What went wrong in the last presenter that failed, to open or to write its file; empty if
+// none has. Any thread.
+std::string LastPresentationError();
+
+} // namespace platform

@@ -1,0 +1,46 @@
+#include "FrameConversion.h"
+#include "UIThread.h"
+
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+const unsigned kGlRenderer = 0x1F01; // GL_RENDERER
+
+// Asks SDL's accelerated renderer, on a hidden window of its own (so that no real window has
+// to be made again), who draws for it.
+bool AcceleratedRendererIsSoftware()
+{
+    bool software = true; // with no GL at all only the software path is left
+    SDL_Window* probe = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+        16, 16, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+    if (probe == nullptr)
+        return software;
+    SDL_Renderer* renderer = SDL_CreateRenderer(probe, -1, SDL_RENDERER_ACCELERATED);
+    if (renderer != nullptr) {
+        SDL_RendererInfo info;
+        SDL_GetRendererInfo(renderer, &info);
+        software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+        if (!software && std::strncmp(info.name, "opengl", 6) == 0) {
+            using GetString = const unsigned char* (*)(unsigned);
+            auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+            software = getString == nullptr
+                || IsSoftwareRasterizer(reinterpret_cast<const char*>(getString(kGlRenderer)));
+        }
+        SDL_DestroyRenderer(renderer);
+    }
+    SDL_DestroyWindow(probe);
+    return software;
+}
+
+} // namespace
+
+bool UseSoftwareRendering()
+{
+    static const bool software = AcceleratedRendererIsSoftware();
+    return software;
+}
+
+} // namespace platform

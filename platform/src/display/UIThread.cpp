@@ -1,0 +1,393 @@
+#include <platform/EventLoop.h>
+
+#include "UIThread.h"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace platform {
+
+UIClient::~UIClient() = default;
+
+namespace {
+
+// While video is in use, the loop reads SDL's events at least this often, even when no client
+// has anything due: X only tells SDL about input when SDL asks.
+constexpr auto kEventInterval = std::chrono::milliseconds(10);
+
+bool IsHeadlessDriver(const char* name)
+{
+    return name != nullptr
+        && (std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0
+            || std::strcmp(name, "evdev") == 0);
+}
+
+// Wayland's socket lives in XDG_RUNTIME_DIR unless WAYLAND_DISPLAY names it in full; without
+// either there is nothing to connect to, and trying only makes libwayland complain.
+bool MayHaveCompositor(const char* driver)
+{
+    if (std::strcmp(driver, "wayland") != 0)
+        return true;
+    const char* socket = std::getenv("WAYLAND_DISPLAY");
+    return std::getenv("XDG_RUNTIME_DIR") != nullptr || (socket != nullptr && socket[0] == '/');
+}
+
+// A piece of work handed to the UI thread by another thread, which waits for `done`.
+struct Task {
+    const std::function<void()>* work;
+    bool done = false;
+};
+
+class UILoop {
+public:
+    static UILoop& Get()
+    {
+        static UILoop loop;
+        return loop;
+    }
+
+    ~UILoop();
+
+    void Run(const std::function<void()>& work);
+    bool OnUIThread();
+    void RunHostLoop(const std::function<void()>& started);
+    void Quit();
+    void SetInputHandler(std::function<void()> handler);
+
+    // The UI thread's own state, touched on the UI thread only.
+    void AddClient(UIClient* client) { clients_.push_back(client); }
+    void RemoveClient(UIClient* client) { std::erase(clients_, client); }
+    bool AcquireVideo(std::string* error);
+    void ReleaseVideo();
+    void NotifyInput() { inputSeen_ = true; }
+
+private:
+    // Serves tasks, events and clients until stop() holds. `lock` is held on entry and exit.
+    template <typename Stop>
+    void Serve(std::unique_lock<std::mutex>& lock, Stop stop);
+    UIClock::time_point Turn();
+    void DeliverInput();
+    void StartInternalThread();
+    void InternalMain();
+
+    std::mutex lock_;
+    std::condition_variable wake_;
+    std::condition_variable taskDone_;
+    std::condition_variable quit_;
+    std::deque<Task*> tasks_;
+    std::thread::id owner_; // the UI thread; a default id while there is none
+    std::thread internal_;
+    bool stopInternal_ = false;
+    bool quitRequested_ = false;
+
+    std::mutex handlerLock_;
+    std::function<void()> inputHandler_;
+
+    std::vector<UIClient*> clients_;
+    int videoUsers_ = 0;
+    int hostLoopDepth_ = 0;
+    bool inputSeen_ = false;
+};
+
+UILoop::~UILoop()
+{
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        stopInternal_ = true;
+        wake_.notify_all();
+    }
+    if (!internal_.joinable())
+        return;
+    // exit() called on the UI thread itself cannot wait for it.
+    if (internal_.get_id() == std::this_thread::get_id())
+        internal_.detach();
+    else
+        internal_.join();
+}
+
+void UILoop::Run(const std::function<void()>& work)
+{
+    std::unique_lock<std::mutex> lock(lock_);
+    if (owner_ == std::this_thread::get_id()) {
+        lock.unlock();
+        work();
+        return;
+    }
+    if (owner_ == std::thread::id())
+        StartInternalThread();
+
+    Task task { &work };
+    tasks_.push_back(&task);
+    wake_.notify_all();
+    taskDone_.wait(lock, [&task] { return task.done; });
+}
+
+bool UILoop::OnUIThread()
+{
+    std::lock_guard<std::mutex> lock(lock_);
+    return owner_ == std::this_thread::get_id();
+}
+
+void UILoop::RunHostLoop(const std::function<void()>& started)
+{
+    std::unique_lock<std::mutex> lock(lock_);
+    std::thread::id self = std::this_thread::get_id();
+    if (owner_ == std::thread::id())
+        owner_ = self;
+
+    if (owner_ != self) {
+        // Another thread serves; this one only waits to be told to return.
+        if (started) {
+            lock.unlock();
+            started();
+            lock.lock();
+        }
+        quit_.wait(lock, [this] { return quitRequested_; });
+        quitRequested_ = false;
+        return;
+    }
+
+    hostLoopDepth_++;
+    if (started) {
+        lock.unlock();
+        started();
+        lock.lock();
+    }
+    Serve(lock, [this] { return quitRequested_; });
+    quitRequested_ = false;
+    hostLoopDepth_--;
+
+    // With nothing open the role goes back, so that a later user is served by the internal
+    // thread rather than waiting for this one to run its loop again.
+    if (hostLoopDepth_ == 0 && clients_.empty() && videoUsers_ == 0) {
+        owner_ = std::thread::id();
+        if (!tasks_.empty())
+            StartInternalThread();
+    }
+}
+
+void UILoop::Quit()
+{
+    std::lock_guard<std::mutex> lock(lock_);
+    quitRequested_ = true;
+    wake_.notify_all();
+    quit_.notify_all();
+}
+
+void UILoop::SetInputHandler(std::function<void()> handler)
+{
+    std::lock_guard<std::mutex> lock(handlerLock_);
+    inputHandler_ = std::move(handler);
+}
+
+template <typename Stop>
+void UILoop::Serve(std::unique_lock<std::mutex>& lock, Stop stop)
+{
+    for (;;) {
+        while (!tasks_.empty()) {
+            Task* task = tasks_.front();
+            tasks_.pop_front();
+            lock.unlock();
+            (*task->work)();
+            lock.lock();
+            // The poster may return as soon as it sees this: the task is not touched again.
+            task->done = true;
+            taskDone_.notify_all();
+        }
+        if (stop())
+            return;
+
+        lock.unlock();
+        UIClock::time_point next = Turn();
+        lock.lock();
+
+        if (!tasks_.empty() || stop())
+            continue;
+        if (next == UIClock::time_point::max())
+            wake_.wait(lock);
+        else
+            wake_.wait_until(lock, next);
+    }
+}
+
+UIClock::time_point UILoop::Turn()
+{
+    // A client may open or close windows from inside its own calls (a host's handler that
+    // closes a window on the spot): walk a copy, and skip the clients that left meanwhile.
+    std::vector<UIClient*> clients;
+    auto forEachClient = [&](auto call) {
+        clients = clients_;
+        for (UIClient* client : clients) {
+            if (std::find(clients_.begin(), clients_.end(), client) != clients_.end())
+                call(client);
+        }
+    };
+
+    if (videoUsers_ > 0) {
+        SDL_Event event;
+        while (videoUsers_ > 0 && SDL_PollEvent(&event))
+            forEachClient([&event](UIClient* client) { client->HandleEvent(event); });
+    }
+
+    UIClock::time_point now = UIClock::now();
+    UIClock::time_point next = UIClock::time_point::max();
+    forEachClient([&](UIClient* client) { next = std::min(next, client->Tick(now)); });
+    if (videoUsers_ > 0)
+        next = std::min(next, now + kEventInterval);
+
+    // The saver's screen reports input here, after every client is done with its event.
+    DeliverInput();
+    return next;
+}
+
+void UILoop::DeliverInput()
+{
+    if (!inputSeen_)
+        return;
+    inputSeen_ = false;
+    std::function<void()> handler;
+    {
+        std::lock_guard<std::mutex> lock(handlerLock_);
+        handler = inputHandler_;
+    }
+    if (handler)
+        handler();
+}
+
+void UILoop::StartInternalThread()
+{
+    // Called with lock_ held; the new thread starts serving once the caller lets go of it.
+    internal_ = std::thread(&UILoop::InternalMain, this);
+    owner_ = internal_.get_id();
+}
+
+void UILoop::InternalMain()
+{
+    pthread_setname_np(pthread_self(), "ui");
+    std::unique_lock<std::mutex> lock(lock_);
+    Serve(lock, [this] { return stopInternal_; });
+}
+
+bool UILoop::AcquireVideo(std::string* error)
+{
+    if (videoUsers_ > 0) {
+        videoUsers_++;
+        return true;
+    }
+
+    // The host deals with its signals itself (XScreenSaver stops a hack with SIGTERM), and a
+    // screen saver has no reason to hold off the system's own blanking.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+
+    // Left to itself, SDL falls back to its offscreen driver when there is no display, and
+    // the saver would run on, invisible. Try the real drivers one by one instead, unless the
+    // user named one.
+    const char* named = std::getenv("SDL_VIDEODRIVER");
+    if (named != nullptr && *named != '\0') {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            *error = std::string("cannot open a display with SDL's ") + named
+                + " driver: " + SDL_GetError();
+            return false;
+        }
+    } else {
+        std::string failures;
+        bool opened = false;
+        for (int i = 0; i < SDL_GetNumVideoDrivers() && !opened; i++) {
+            const char* name = SDL_GetVideoDriver(i);
+            if (name == nullptr || IsHeadlessDriver(name) || !MayHaveCompositor(name))
+                continue;
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, name);
+            opened = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+            if (!opened)
+                failures += (failures.empty() ? "" : "; ") + std::string(SDL_GetError());
+        }
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        if (!opened) {
+            const char* display = std::getenv("DISPLAY");
+            *error = std::string("no display to open")
+                + (display == nullptr || *display == '\0' ? ": DISPLAY is not set" : "") + " ("
+                + failures + ")";
+            return false;
+        }
+    }
+
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (IsHeadlessDriver(driver)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        *error = std::string("no display: SDL's ") + driver + " driver shows nothing";
+        return false;
+    }
+    videoUsers_ = 1;
+    if (UseSoftwareRendering())
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    return true;
+}
+
+void UILoop::ReleaseVideo()
+{
+    if (videoUsers_ > 0 && --videoUsers_ == 0)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+} // namespace
+
+void RunEventLoop(const std::function<void()>& started)
+{
+    UILoop::Get().RunHostLoop(started);
+}
+
+void QuitEventLoop()
+{
+    UILoop::Get().Quit();
+}
+
+void SetUserInputHandler(std::function<void()> handler)
+{
+    UILoop::Get().SetInputHandler(std::move(handler));
+}
+
+void RunOnUIThread(const std::function<void()>& work)
+{
+    UILoop::Get().Run(work);
+}
+
+bool IsUIThread()
+{
+    return UILoop::Get().OnUIThread();
+}
+
+void AddUIClient(UIClient* client)
+{
+    UILoop::Get().AddClient(client);
+}
+
+void RemoveUIClient(UIClient* client)
+{
+    UILoop::Get().RemoveClient(client);
+}
+
+bool AcquireVideo(std::string* error)
+{
+    return UILoop::Get().AcquireVideo(error);
+}
+
+void ReleaseVideo()
+{
+    UILoop::Get().ReleaseVideo();
+}
+
+void NotifyUserInput()
+{
+    UILoop::Get().NotifyInput();
+}
+
+} // namespace platform

@@ -1,0 +1,18 @@
+#include <platform/Presenters.h>
+
+#include "SdlScreen.h"
+
+namespace platform {
+
+std::unique_ptr<ScreenPresenter> MakeWindowPresenter()
+{
+    return std::make_unique<SdlScreen>(WindowStyle {
+        .fullScreen = false,
+        .resizable = true,
+        .hidePointer = false,
+        .width = 640,
+        .height = 480,
+    });
+}
+
+} // namespace platform

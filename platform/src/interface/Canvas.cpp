@@ -1,0 +1,134 @@
+#include "Canvas.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+// The pixels a rectangle with included edges covers, clipped to both rectangles and to the
+// canvas: [x0, x1) x [y0, y1).
+bool Span(BRect rect, BRect clip, int width, int height, int* x0, int* y0, int* x1, int* y1)
+{
+    float left = std::max(rect.left, clip.left);
+    float top = std::max(rect.top, clip.top);
+    float right = std::min(rect.right, clip.right);
+    float bottom = std::min(rect.bottom, clip.bottom);
+    if (!(left <= right && top <= bottom))
+        return false;
+    *x0 = std::max(0, static_cast<int>(std::floor(left)));
+    *y0 = std::max(0, static_cast<int>(std::floor(top)));
+    *x1 = std::min(width, static_cast<int>(std::floor(right)) + 1);
+    *y1 = std::min(height, static_cast<int>(std::floor(bottom)) + 1);
+    return *x0 < *x1 && *y0 < *y1;
+}
+
+} // namespace
+
+Canvas::Canvas(int width, int height)
+    : width_(std::max(width, 1))
+    , height_(std::max(height, 1))
+    , pixels_(static_cast<size_t>(width_) * height_, 0xffffffffu)
+    , generation_(1)
+{
+}
+
+void Canvas::Resize(int width, int height)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    if (width == width_ && height == height_)
+        return;
+    std::vector<uint32_t> resized(static_cast<size_t>(width) * height, 0xffffffffu);
+    for (int y = 0; y < std::min(height, height_); y++)
+        std::copy_n(&pixels_[static_cast<size_t>(y) * width_], std::min(width, width_),
+            &resized[static_cast<size_t>(y) * width]);
+    pixels_.swap(resized);
+    width_ = width;
+    height_ = height;
+    generation_++;
+}
+
+int Canvas::Width() const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return width_;
+}
+
+int Canvas::Height() const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return height_;
+}
+
+void Canvas::FillRect(BRect rect, BRect clip, rgb_color color)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    int x0, y0, x1, y1;
+    if (!Span(rect, clip, width_, height_, &x0, &y0, &x1, &y1))
+        return;
+    uint32_t packed = PackColor(color);
+    for (int y = y0; y < y1; y++)
+        std::fill(&pixels_[static_cast<size_t>(y) * width_ + x0],
+            &pixels_[static_cast<size_t>(y) * width_ + x1], packed);
+    generation_++;
+}
+
+void Canvas::BlendText(const SDL_Surface* text, int x, int y, BRect clip, rgb_color color)
+{
+    if (text == nullptr || text->format->BytesPerPixel != 4)
+        return;
+    std::lock_guard<std::mutex> guard(lock_);
+    BRect area(x, y, x + text->w - 1, y + text->h - 1);
+    int x0, y0, x1, y1;
+    if (!Span(area, clip, width_, height_, &x0, &y0, &x1, &y1))
+        return;
+    const SDL_PixelFormat* format = text->format;
+    for (int row = y0; row < y1; row++) {
+        const auto* source = reinterpret_cast<const uint32_t*>(
+            static_cast<const uint8_t*>(text->pixels) + static_cast<size_t>(row - y) * text->pitch);
+        uint32_t* target = &pixels_[static_cast<size_t>(row) * width_];
+        for (int column = x0; column < x1; column++) {
+            uint32_t alpha = (source[column - x] & format->Amask) >> format->Ashift;
+            if (alpha == 0)
+                continue;
+            uint32_t under = target[column];
+            auto mix = [&](uint32_t over, int shift) {
+                uint32_t base = (under >> shift) & 0xff;
+                return (over * alpha + base * (255 - alpha) + 127) / 255;
+            };
+            target[column] = 0xff000000u | (mix(color.red, 16) << 16) | (mix(color.green, 8) << 8)
+                | mix(color.blue, 0);
+        }
+    }
+    generation_++;
+}
+
+uint64_t Canvas::Snapshot(std::vector<uint32_t>* pixels, int* width, int* height) const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    *pixels = pixels_;
+    *width = width_;
+    *height = height_;
+    return generation_;
+}
+
+uint64_t Canvas::Generation() const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return generation_;
+}
+
+uint32_t Canvas::PixelAt(int x, int y) const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    if (x < 0 || y < 0 || x >= width_ || y >= height_)
+        return 0;
+    return pixels_[static_cast<size_t>(y) * width_ + x];
+}
+
+} // namespace platform

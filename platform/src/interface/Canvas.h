@@ -1,0 +1,49 @@
+// A window's backing store: 32-bit ARGB pixels that views draw into from any thread, and
+// that the UI thread shows. Every change bumps the generation, so the UI thread knows when
+// to present.
+#pragma once
+
+#include <GraphicsDefs.h>
+#include <Rect.h>
+
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+struct SDL_Surface;
+
+namespace platform {
+
+class Canvas {
+public:
+    Canvas(int width, int height);
+
+    void Resize(int width, int height);
+    int Width() const;
+    int Height() const;
+
+    // Fills the rectangle (edges included, window coordinates) clipped to `clip`.
+    void FillRect(BRect rect, BRect clip, rgb_color color);
+    // Blends an ARGB8888 text surface onto the canvas, tinted with `color`, its top-left
+    // corner at (x, y), clipped to `clip`.
+    void BlendText(const SDL_Surface* text, int x, int y, BRect clip, rgb_color color);
+
+    // A copy of the pixels with their generation.
+    uint64_t Snapshot(std::vector<uint32_t>* pixels, int* width, int* height) const;
+    uint64_t Generation() const;
+    uint32_t PixelAt(int x, int y) const;
+
+private:
+    mutable std::mutex lock_;
+    int width_;
+    int height_;
+    std::vector<uint32_t> pixels_;
+    uint64_t generation_;
+};
+
+inline uint32_t PackColor(rgb_color color)
+{
+    return 0xff000000u | (uint32_t(color.red) << 16) | (uint32_t(color.green) << 8) | color.blue;
+}
+
+} // namespace platform

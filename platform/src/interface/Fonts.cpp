@@ -1,0 +1,181 @@
+#include "Fonts.h"
+
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+
+namespace platform {
+
+namespace {
+
+std::mutex gLock;
+bool gTried = false;
+std::string gError;
+std::string gFiles[2];                 // plain, bold
+// (bold, size) -> font. The fonts stay open for the life of the process.
+auto& gOpen = *new std::map<std::pair<int, int>, TTF_Font*>;
+
+// The file fontconfig picks for the family and style. An installed DejaVu Sans is what we
+// ask for; any other match still gives real metrics.
+std::string FindFontFile(const char* pattern)
+{
+    FcPattern* wanted = FcNameParse(reinterpret_cast<const FcChar8*>(pattern));
+    if (wanted == nullptr)
+        return "";
+    FcConfigSubstitute(nullptr, wanted, FcMatchPattern);
+    FcDefaultSubstitute(wanted);
+    FcResult result;
+    FcPattern* match = FcFontMatch(nullptr, wanted, &result);
+    std::string file;
+    FcChar8* path = nullptr;
+    if (match != nullptr && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch)
+        file = reinterpret_cast<const char*>(path);
+    if (match != nullptr)
+        FcPatternDestroy(match);
+    FcPatternDestroy(wanted);
+    return file;
+}
+
+bool Ready()
+{
+    if (gTried)
+        return gError.empty();
+    gTried = true;
+    if (!FcInit()) {
+        gError = "fontconfig could not be initialised";
+        return false;
+    }
+    gFiles[0] = FindFontFile("DejaVu Sans:style=Book");
+    gFiles[1] = FindFontFile("DejaVu Sans:style=Bold");
+    // Only the file names are needed from here on: give fontconfig's caches back at exit.
+    std::atexit(FcFini);
+    if (gFiles[0].empty() || gFiles[1].empty()) {
+        gError = "no font found through fontconfig (install fonts-dejavu-core)";
+        return false;
+    }
+    if (TTF_WasInit() == 0 && TTF_Init() != 0) {
+        gError = std::string("SDL_ttf could not be initialised: ") + TTF_GetError();
+        return false;
+    }
+    return true;
+}
+
+TTF_Font* Font(bool bold, float size)
+{
+    if (!Ready())
+        return nullptr;
+    int points = static_cast<int>(std::lround(size));
+    if (points < 1)
+        return nullptr;
+    auto key = std::make_pair(bold ? 1 : 0, points);
+    auto found = gOpen.find(key);
+    if (found != gOpen.end())
+        return found->second;
+    TTF_Font* font = TTF_OpenFont(gFiles[bold ? 1 : 0].c_str(), points);
+    if (font == nullptr) {
+        gError = "cannot open " + gFiles[bold ? 1 : 0] + ": " + TTF_GetError();
+        return nullptr;
+    }
+    gOpen[key] = font;
+    return font;
+}
+
+} // namespace
+
+float MeasureText(bool bold, float size, const char* text)
+{
+    if (text == nullptr || *text == '\0')
+        return 0;
+    std::lock_guard<std::mutex> guard(gLock);
+    TTF_Font* font = Font(bold, size);
+    int width = 0;
+    int height = 0;
+    if (font == nullptr || TTF_SizeUTF8(font, text, &width, &height) != 0)
+        return 0;
+    return static_cast<float>(width);
+}
+
+void MeasureHeight(bool bold, float size, font_height* height)
+{
+    *height = { 0, 0, 0 };
+    std::lock_guard<std::mutex> guard(gLock);
+    TTF_Font* font = Font(bold, size);
+    if (font == nullptr)
+        return;
+    height->ascent = static_cast<float>(TTF_FontAscent(font));
+    height->descent = static_cast<float>(-TTF_FontDescent(font));
+    height->leading = static_cast<float>(TTF_FontLineSkip(font)) - height->ascent - height->descent;
+    if (height->leading < 0)
+        height->leading = 0;
+}
+
+SDL_Surface* RenderText(bool bold, float size, const char* text, int* ascent)
+{
+    if (text == nullptr || *text == '\0')
+        return nullptr;
+    std::lock_guard<std::mutex> guard(gLock);
+    TTF_Font* font = Font(bold, size);
+    if (font == nullptr)
+        return nullptr;
+    *ascent = TTF_FontAscent(font);
+    return TTF_RenderUTF8_Blended(font, text, SDL_Color { 255, 255, 255, 255 });
+}
+
+std::string FontError()
+{
+    std::lock_guard<std::mutex> guard(gLock);
+    Ready();
+    return gError;
+}
+
+} // namespace platform
+
+// BFont
+
+BFont::BFont()
+    : bold_(false)
+    , size_(12)
+{
+}
+
+BFont::BFont(const BFont* font)
+    : BFont()
+{
+    if (font != nullptr)
+        *this = *font;
+}
+
+BFont::BFont(bool bold, float size)
+    : bold_(bold)
+    , size_(size)
+{
+}
+
+void BFont::SetSize(float size)
+{
+    size_ = size;
+}
+
+float BFont::StringWidth(const char* text) const
+{
+    return platform::MeasureText(bold_, size_, text);
+}
+
+void BFont::GetHeight(font_height* height) const
+{
+    platform::MeasureHeight(bold_, size_, height);
+}
+
+class BFontAccess {
+public:
+    static BFont Make(bool bold, float size) { return BFont(bold, size); }
+};
+
+static const BFont gPlainFont = BFontAccess::Make(false, 12);
+static const BFont gBoldFont = BFontAccess::Make(true, 12);
+const BFont* be_plain_font = &gPlainFont;
+const BFont* be_bold_font = &gBoldFont;

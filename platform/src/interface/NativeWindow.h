@@ -1,0 +1,48 @@
+// The real window behind a BWindow: an SDL window on the UI thread that shows the window's
+// backing store whenever it changed, and tells the BWindow when the user resizes or closes
+// it. Without a display it stays closed and the BWindow works as data alone.
+#pragma once
+
+#include "../display/UIThread.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <string>
+
+class BWindow;
+
+namespace platform {
+
+class Canvas;
+
+class NativeWindow : public UIClient {
+public:
+    NativeWindow(BWindow* owner, Canvas* canvas);
+    ~NativeWindow() override;
+
+    // Each of these hands its work to the UI thread and waits for it.
+    void Open(const std::string& title, int x, int y, int width, int height, bool resizable);
+    void Close();
+    void SetTitle(const std::string& title);
+    void SetFullScreen(bool enable);
+    bool IsOpen() const { return open_; }
+
+    void HandleEvent(const SDL_Event& event) override;
+    UIClock::time_point Tick(UIClock::time_point now) override;
+
+private:
+    void Present();
+
+    BWindow* owner_;
+    Canvas* canvas_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    int textureWidth_ = 0;
+    int textureHeight_ = 0;
+    uint64_t presented_ = 0;
+    std::atomic<bool> open_ { false };
+};
+
+} // namespace platform

@@ -1,0 +1,273 @@
+#include <View.h>
+
+#include <Window.h>
+
+#include "Canvas.h"
+#include "Fonts.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+const pattern B_SOLID_HIGH = { { 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff } };
+const pattern B_SOLID_LOW = { { 0, 0, 0, 0, 0, 0, 0, 0 } };
+const pattern B_MIXED_COLORS = { { 0xaa, 0x55, 0xaa, 0x55, 0xaa, 0x55, 0xaa, 0x55 } };
+
+namespace {
+
+const rgb_color kWhite = { 255, 255, 255, 255 };
+const rgb_color kBlack = { 0, 0, 0, 255 };
+
+bool SamePattern(const pattern& a, const pattern& b)
+{
+    return std::equal(a.data, a.data + 8, b.data);
+}
+
+} // namespace
+
+BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
+    : frame_(frame)
+    , name_(name != nullptr ? name : "")
+    , resizingMode_(resizingMode)
+    , flags_(flags)
+    , viewColor_(kWhite)
+    , highColor_(kBlack)
+    , lowColor_(kWhite)
+    , drawingMode_(B_OP_COPY)
+    , font_(be_plain_font)
+    , parent_(nullptr)
+    , window_(nullptr)
+{
+}
+
+BView::~BView()
+{
+    for (BView* child : children_)
+        delete child;
+}
+
+void BView::AddChild(BView* child, BView* before)
+{
+    if (child == nullptr || child->parent_ != nullptr)
+        return;
+    auto position = std::find(children_.begin(), children_.end(), before);
+    children_.insert(position, child);
+    child->parent_ = this;
+    child->SetWindow(window_);
+}
+
+bool BView::RemoveChild(BView* child)
+{
+    auto found = std::find(children_.begin(), children_.end(), child);
+    if (found == children_.end())
+        return false;
+    children_.erase(found);
+    child->parent_ = nullptr;
+    child->SetWindow(nullptr);
+    return true;
+}
+
+int32 BView::CountChildren() const
+{
+    return static_cast<int32>(children_.size());
+}
+
+BView* BView::ChildAt(int32 index) const
+{
+    if (index < 0 || index >= CountChildren())
+        return nullptr;
+    return children_[index];
+}
+
+BView* BView::FindView(const char* name) const
+{
+    for (BView* child : children_) {
+        if (name != nullptr && child->name_ == name)
+            return child;
+        if (BView* found = child->FindView(name))
+            return found;
+    }
+    return nullptr;
+}
+
+void BView::SetWindow(BWindow* window)
+{
+    bool attached = window_ == nullptr && window != nullptr;
+    window_ = window;
+    for (BView* child : children_)
+        child->SetWindow(window);
+    if (attached)
+        AttachedToWindow();
+}
+
+BRect BView::Bounds() const
+{
+    return BRect(0, 0, frame_.Width(), frame_.Height());
+}
+
+void BView::MoveTo(float x, float y)
+{
+    frame_.OffsetTo(x, y);
+    Invalidate();
+}
+
+void BView::MoveBy(float dx, float dy)
+{
+    frame_.OffsetBy(dx, dy);
+    Invalidate();
+}
+
+void BView::ResizeTo(float width, float height)
+{
+    ResizeBy(width - frame_.Width(), height - frame_.Height());
+}
+
+void BView::ResizeBy(float dx, float dy)
+{
+    if (dx == 0 && dy == 0)
+        return;
+    frame_.right += dx;
+    frame_.bottom += dy;
+    for (BView* child : children_)
+        child->ParentResized(dx, dy);
+    if (flags_ & B_FRAME_EVENTS)
+        FrameResized(frame_.Width(), frame_.Height());
+    Invalidate();
+}
+
+// Follows the parent's change of size as the resizing mode says, per direction.
+void BView::ParentResized(float dx, float dy)
+{
+    float moveX = 0, growX = 0, moveY = 0, growY = 0;
+    uint32 horizontal = resizingMode_ & (B_FOLLOW_LEFT | B_FOLLOW_RIGHT | B_FOLLOW_H_CENTER);
+    if (horizontal == B_FOLLOW_RIGHT)
+        moveX = dx;
+    else if (horizontal == B_FOLLOW_LEFT_RIGHT)
+        growX = dx;
+    else if (horizontal == B_FOLLOW_H_CENTER)
+        moveX = dx / 2;
+    uint32 vertical = resizingMode_ & (B_FOLLOW_TOP | B_FOLLOW_BOTTOM | B_FOLLOW_V_CENTER);
+    if (vertical == B_FOLLOW_BOTTOM)
+        moveY = dy;
+    else if (vertical == B_FOLLOW_TOP_BOTTOM)
+        growY = dy;
+    else if (vertical == B_FOLLOW_V_CENTER)
+        moveY = dy / 2;
+    frame_.OffsetBy(moveX, moveY);
+    ResizeBy(growX, growY);
+}
+
+void BView::GetPreferredSize(float* width, float* height)
+{
+    *width = frame_.Width();
+    *height = frame_.Height();
+}
+
+void BView::ResizeToPreferred()
+{
+    float width, height;
+    GetPreferredSize(&width, &height);
+    ResizeTo(width, height);
+}
+
+void BView::SetFont(const BFont* font)
+{
+    if (font != nullptr)
+        font_ = *font;
+}
+
+BPoint BView::ConvertToWindow(BPoint point) const
+{
+    for (const BView* view = this; view != nullptr; view = view->parent_) {
+        point.x += view->frame_.left;
+        point.y += view->frame_.top;
+    }
+    return point;
+}
+
+void BView::FillRect(BRect rect, pattern fill)
+{
+    if (window_ == nullptr)
+        return;
+    // Solid patterns only; a mixed pattern is drawn in the high colour.
+    rgb_color color = SamePattern(fill, B_SOLID_LOW) ? lowColor_ : highColor_;
+    BPoint origin = ConvertToWindow(BPoint(0, 0));
+    BRect clip = Bounds();
+    clip.OffsetBy(origin.x, origin.y);
+    rect.OffsetBy(origin.x, origin.y);
+    window_->BackingStore().FillRect(rect, clip, color);
+}
+
+void BView::StrokeRect(BRect rect, pattern stroke)
+{
+    FillRect(BRect(rect.left, rect.top, rect.right, rect.top), stroke);
+    FillRect(BRect(rect.left, rect.bottom, rect.right, rect.bottom), stroke);
+    FillRect(BRect(rect.left, rect.top, rect.left, rect.bottom), stroke);
+    FillRect(BRect(rect.right, rect.top, rect.right, rect.bottom), stroke);
+}
+
+void BView::StrokeLine(BPoint start, BPoint end, pattern stroke)
+{
+    // Horizontal and vertical lines, which is all the interface draws.
+    FillRect(BRect(std::min(start.x, end.x), std::min(start.y, end.y), std::max(start.x, end.x),
+                 std::max(start.y, end.y)),
+        stroke);
+}
+
+void BView::DrawString(const char* text)
+{
+    if (text == nullptr || *text == '\0')
+        return;
+    if (window_ != nullptr) {
+        int ascent = 0;
+        SDL_Surface* rendered = platform::RenderText(font_.IsBold(), font_.Size(), text, &ascent);
+        if (rendered != nullptr) {
+            BPoint origin = ConvertToWindow(BPoint(0, 0));
+            BRect clip = Bounds();
+            clip.OffsetBy(origin.x, origin.y);
+            int x = static_cast<int>(std::lround(origin.x + pen_.x));
+            int y = static_cast<int>(std::lround(origin.y + pen_.y)) - ascent;
+            window_->BackingStore().BlendText(rendered, x, y, clip, highColor_);
+            SDL_FreeSurface(rendered);
+        }
+    }
+    pen_.x += StringWidth(text);
+}
+
+void BView::DrawString(const char* text, BPoint point)
+{
+    MovePenTo(point);
+    DrawString(text);
+}
+
+void BView::Invalidate()
+{
+    if (window_ != nullptr)
+        window_->Invalidate();
+}
+
+void BView::Draw(BRect)
+{
+}
+
+void BView::AttachedToWindow()
+{
+}
+
+void BView::FrameResized(float, float)
+{
+}
+
+// The view's colour, then its own drawing, then its children over it.
+void BView::DrawTree()
+{
+    rgb_color saved = lowColor_;
+    lowColor_ = viewColor_;
+    FillRect(Bounds(), B_SOLID_LOW);
+    lowColor_ = saved;
+    if (flags_ & B_WILL_DRAW)
+        Draw(Bounds());
+    for (BView* child : children_)
+        child->DrawTree();
+}

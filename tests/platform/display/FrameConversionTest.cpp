@@ -1,0 +1,100 @@
+// The pieces of presenting a frame that need no window: reading the frame buffer, looking
+// indices up, fitting the picture, and telling Mesa's software rasterizers from GPUs.
+#include "FrameConversion.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+TEST(TakeFrameTest, CopiesAndTellsWhetherAnythingChanged)
+{
+    struct Case {
+        const char* name;
+        size_t size;
+        size_t changed; // the index that differs, or size for none
+    };
+    // 21 bytes: two whole words and a tail of five.
+    const Case cases[] = {
+        { "identical", 21, 21 },
+        { "first byte", 21, 0 },
+        { "last whole word", 21, 15 },
+        { "tail", 21, 20 },
+        { "tail only", 5, 3 },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        std::vector<uint8> shown(test.size, 7);
+        std::vector<uint8> copy(test.size, 7);
+        if (test.changed < test.size)
+            shown[test.changed] = 200;
+        EXPECT_EQ(platform::TakeFrame(shown.data(), copy.data(), test.size),
+            test.changed < test.size);
+        EXPECT_EQ(copy, shown);
+        EXPECT_FALSE(platform::TakeFrame(shown.data(), copy.data(), test.size));
+    }
+}
+
+TEST(ConvertFrameTest, LooksEachIndexUpIntoRowsOfTheGivenPitch)
+{
+    uint32 table[256];
+    for (int i = 0; i < 256; i++)
+        table[i] = 0xFF000000u | (i * 0x010101u);
+    const uint8 indices[2 * 3] = { 0, 1, 255, 9, 8, 7 };
+    const uint32 untouched = 0xDEADBEEF;
+    std::vector<uint32> pixels(2 * 4, untouched); // rows of 4 pixels, 3 of them used
+    platform::ConvertFrame(indices, 3, 2, table, pixels.data(), 4 * sizeof(uint32));
+    const std::vector<uint32> expected = { table[0], table[1], table[255], untouched,
+        table[9], table[8], table[7], untouched };
+    EXPECT_EQ(pixels, expected);
+}
+
+TEST(FitPictureTest, KeepsTheShapeAndCentresIt)
+{
+    struct Case {
+        int outWidth;
+        int outHeight;
+        SDL_Rect expected;
+    };
+    const Case cases[] = {
+        { 640, 480, { 0, 0, 640, 480 } },
+        { 1280, 1024, { 0, 32, 1280, 960 } }, // 5:4, bars above and below
+        { 960, 480, { 160, 0, 640, 480 } },   // wide, bars left and right
+        { 1920, 1080, { 240, 0, 1440, 1080 } },
+        { 641, 480, { 0, 0, 640, 480 } }, // odd slack: one column left over, on the right
+        { 0, 480, { 0, 0, 0, 0 } },
+    };
+    for (const Case& test : cases) {
+        SDL_Rect fit = platform::FitPicture(640, 480, test.outWidth, test.outHeight);
+        EXPECT_TRUE(fit.x == test.expected.x && fit.y == test.expected.y
+            && fit.w == test.expected.w && fit.h == test.expected.h)
+            << test.outWidth << " x " << test.outHeight << " gave " << fit.x << ", " << fit.y
+            << ", " << fit.w << " x " << fit.h;
+    }
+}
+
+TEST(SoftwareRasterizerTest, TellsMesaOnTheCpuFromAGpu)
+{
+    struct Case {
+        const char* renderer;
+        bool software;
+    };
+    const Case cases[] = {
+        { "llvmpipe (LLVM 15.0.6, 256 bits)", true },
+        { "softpipe", true },
+        { "Software Rasterizer", true },
+        { "Mesa X11 swrast", true },
+        { "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false },
+        // LLVM in the name is AMD's shader compiler, not llvmpipe.
+        { "AMD Radeon RX 6800 (navi21, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)", false },
+        { "NVIDIA GeForce GTX 1080/PCIe/SSE2", false },
+        { nullptr, false },
+    };
+    for (const Case& test : cases) {
+        EXPECT_EQ(platform::IsSoftwareRasterizer(test.renderer), test.software)
+            << (test.renderer != nullptr ? test.renderer : "(none)");
+    }
+}
+
+} // namespace
