@@ -25,92 +25,6 @@ inline float ToFloat(double value)
     return static_cast<float>(value);
 }
 
-inline double SquaredDistance(float centerX, float centerY, float x, float y)
-{
-    double dx = static_cast<double>(centerX) - x;
-    double dy = static_cast<double>(centerY) - y;
-    return dx * dx + dy * dy;
-}
-
-// Distance from a centre, unrounded.
-inline double Distance(float centerX, float centerY, float x, float y)
-{
-    return Sqrt(SquaredDistance(centerX, centerY, x, y));
-}
-
-// The polar angle, y counted upwards, is asin(AngleQuotient(...)) turned into the range
-// -pi/2 to 3pi/2 by AngleOf; r is the rounded distance. At the centre itself the quotient
-// is 0 / 0; it is taken as 0 there, and any quotient pushed past +-1 is held at the end of
-// the range, so the angle is always finite.
-inline double AngleQuotient(float centerY, float y, float r)
-{
-    double quotient = (static_cast<double>(centerY) - y) / (1.000001 * r);
-    if (!(quotient >= -1.0 && quotient <= 1.0))
-        quotient = quotient > 1.0 ? 1.0 : (quotient < -1.0 ? -1.0 : 0.0);
-    return quotient;
-}
-
-inline double AngleOf(float centerX, float x, double quotient)
-{
-    float a = ToFloat(Asin(quotient));
-    if (static_cast<double>(x) - centerX < 0)
-        return static_cast<double>(kPi) - a;
-    return a;
-}
-
-// The batch forms keep every library call other than sqrt and floor in a loop of its own,
-// whose arguments were all worked out by an earlier loop. The calls for different points do
-// not depend on each other, so the processor overlaps them; it cannot while each call waits
-// for the arithmetic that makes its own argument.
-
-// The rounded distance and the polar angle of every point around a centre.
-void PolarCoordinates(float centerX, float centerY, const float* x, const float* y, int count,
-    float* r, double* theta)
-{
-    double quotient[kBatch];
-    for (int i = 0; i < count; i++)
-        quotient[i] = SquaredDistance(centerX, centerY, x[i], y[i]);
-    for (int i = 0; i < count; i++)
-        r[i] = ToFloat(Sqrt(quotient[i]));
-    for (int i = 0; i < count; i++)
-        quotient[i] = AngleQuotient(centerY, y[i], r[i]);
-    for (int i = 0; i < count; i++)
-        theta[i] = AngleOf(centerX, x[i], quotient[i]);
-}
-
-// Sawtooth of the phase of t, rounded once at the end.
-inline float Sawtooth(double t)
-{
-    return ToFloat((t - Floor(t) - 0.5) * 1.999);
-}
-
-// Eased profile of a phase f, the phase of t rounded to float.
-inline float Phase(double t)
-{
-    return ToFloat(t - Floor(t));
-}
-
-inline float EasedOfPhase(float f)
-{
-    float m = ToFloat(0.4999 * Cos(static_cast<double>(kTwoPi) * f) + 0.4999);
-    return f < 0.5f ? -m : m;
-}
-
-void SawtoothEach(const double* t, int count, float* values)
-{
-    for (int i = 0; i < count; i++)
-        values[i] = Sawtooth(t[i]);
-}
-
-void EasedEach(const double* t, int count, float* values)
-{
-    float f[kBatch];
-    for (int i = 0; i < count; i++)
-        f[i] = Phase(t[i]);
-    for (int i = 0; i < count; i++)
-        values[i] = EasedOfPhase(f[i]);
-}
-
 // Distance from the centre to the farthest corner of the picture (0, 0)-(width, height).
 inline float MaxRadius(float centerX, float centerY, float width, float height)
 {
@@ -119,6 +33,128 @@ inline float MaxRadius(float centerX, float centerY, float width, float height)
     double farX = centerX > dx ? static_cast<double>(centerX) : dx;
     double farY = centerY > dy ? static_cast<double>(centerY) : dy;
     return ToFloat(Sqrt(farX * farX + farY * farY));
+}
+
+// The batch forms work in loops over the whole batch, one step per loop, and keep the
+// library calls (sqrt and floor aside) in loops of their own whose arguments an earlier
+// loop worked out. The calls for different points do not depend on each other, so the
+// processor overlaps them, which it cannot while each call waits for the arithmetic that
+// makes its own argument. Loops of plain arithmetic hold no call, not even sqrt or floor, so
+// that the compiler can vectorise them (two divisions at a time); that changes no result.
+
+void SqrtEach(double* values, int count)
+{
+    for (int i = 0; i < count; i++)
+        values[i] = Sqrt(values[i]);
+}
+
+inline double SquaredDistance(float centerX, float centerY, float x, float y)
+{
+    double dx = static_cast<double>(centerX) - x;
+    double dy = static_cast<double>(centerY) - y;
+    return dx * dx + dy * dy;
+}
+
+// Distances from a centre, unrounded.
+void Distances(float centerX, float centerY, const float* x, const float* y, int count,
+    double* distances)
+{
+    for (int i = 0; i < count; i++)
+        distances[i] = SquaredDistance(centerX, centerY, x[i], y[i]);
+    SqrtEach(distances, count);
+}
+
+// The polar angle around a centre, y counted upwards, is asin(AngleQuotient(...)), rounded
+// to float and turned into the range -pi/2 to 3pi/2 by AngleOf; r is the rounded distance.
+// At the centre itself the quotient is 0 / 0; it is taken as 0 there, and any quotient
+// pushed past +-1 is held at the end of the range, so the angle is always finite.
+inline double AngleQuotient(float centerY, float y, float r)
+{
+    double quotient = (static_cast<double>(centerY) - y) / (1.000001 * r);
+    if (!(quotient >= -1.0 && quotient <= 1.0))
+        quotient = quotient > 1.0 ? 1.0 : (quotient < -1.0 ? -1.0 : 0.0);
+    return quotient;
+}
+
+inline double AngleOf(float centerX, float x, float arcSine)
+{
+    if (static_cast<double>(x) - centerX < 0)
+        return static_cast<double>(kPi) - arcSine;
+    return arcSine;
+}
+
+// The rounded distance r and the polar angle theta of every point around a centre.
+void PolarCoordinates(float centerX, float centerY, const float* x, const float* y, int count,
+    float* r, double* theta)
+{
+    double distance[kBatch];
+    double quotient[kBatch];
+    float arcSine[kBatch];
+    Distances(centerX, centerY, x, y, count, distance);
+    for (int i = 0; i < count; i++)
+        r[i] = ToFloat(distance[i]);
+    for (int i = 0; i < count; i++)
+        quotient[i] = AngleQuotient(centerY, y[i], r[i]);
+    for (int i = 0; i < count; i++)
+        arcSine[i] = ToFloat(Asin(quotient[i]));
+    for (int i = 0; i < count; i++)
+        theta[i] = AngleOf(centerX, x[i], arcSine[i]);
+}
+
+// Sawtooth of the phase of t, rounded once at the end.
+void SawtoothEach(const double* t, int count, float* values)
+{
+    for (int i = 0; i < count; i++)
+        values[i] = ToFloat((t[i] - Floor(t[i]) - 0.5) * 1.999);
+}
+
+// Eased profile of the phase of t; the phase is rounded to float first.
+void EasedEach(const double* t, int count, float* values)
+{
+    float f[kBatch];
+    double c[kBatch];
+    for (int i = 0; i < count; i++)
+        f[i] = ToFloat(t[i] - Floor(t[i]));
+    for (int i = 0; i < count; i++)
+        c[i] = Cos(static_cast<double>(kTwoPi) * f[i]);
+    for (int i = 0; i < count; i++) {
+        float m = ToFloat(0.4999 * c[i] + 0.4999);
+        values[i] = f[i] < 0.5f ? -m : m;
+    }
+}
+
+// The ramp coordinates of the spirals, rounded to float:
+// arms (theta + 3 sqrt(r / (W + H))) / 2pi for SpiralLin and SpiralCos.
+void SpiralRamps(float arms, float width, float height, const float* r, const double* theta,
+    int count, double* t)
+{
+    double q[kBatch];
+    for (int i = 0; i < count; i++)
+        q[i] = r[i] / (static_cast<double>(width) + height);
+    SqrtEach(q, count);
+    for (int i = 0; i < count; i++)
+        t[i] = ToFloat(arms * (theta[i] + 3 * q[i]) / kTwoPi);
+}
+
+// arms (theta + 3 sqrt(falloff / (r + falloff))) / 2pi for SpiralLin2 and SpiralCos2.
+void Spiral2Ramps(
+    float arms, float falloff, const float* r, const double* theta, int count, double* t)
+{
+    double q[kBatch];
+    for (int i = 0; i < count; i++)
+        q[i] = falloff / (static_cast<double>(r[i]) + falloff);
+    SqrtEach(q, count);
+    for (int i = 0; i < count; i++)
+        t[i] = ToFloat(arms * (theta[i] + 3 * q[i]) / kTwoPi);
+}
+
+// The ramp coordinate of the circles, d / (maxRadius + 0.1) x rings, rounded to float.
+void CircleRamps(float centerX, float centerY, float maxRadius, float rings, const float* x,
+    const float* y, int count, double* t)
+{
+    Distances(centerX, centerY, x, y, count, t);
+    for (int i = 0; i < count; i++)
+        t[i] = ToFloat(t[i] / (static_cast<double>(maxRadius) + 0.1) * rings);
 }
 
 } // namespace
@@ -151,12 +187,14 @@ void Twist::CalculateBatch(
     // The turn depends on the distance alone; amount_ and spin_ are kept but not used.
     float r[kBatch];
     double theta[kBatch];
+    double turn[kBatch];
     float phi[kBatch];
     PolarCoordinates(centerX_, centerY_, x, y, count, r, theta);
-    for (int i = 0; i < count; i++) {
-        phi[i] = ToFloat(
-            theta[i] + static_cast<double>(kTwoPi) * Sqrt(static_cast<double>(r[i]) / 1120));
-    }
+    for (int i = 0; i < count; i++)
+        turn[i] = static_cast<double>(r[i]) / 1120;
+    SqrtEach(turn, count);
+    for (int i = 0; i < count; i++)
+        phi[i] = ToFloat(theta[i] + static_cast<double>(kTwoPi) * turn[i]);
     for (int i = 0; i < count; i++) {
         outX[i] = ToFloat(centerX_ + static_cast<double>(r[i]) * Cos(phi[i]));
         outY[i] = ToFloat(centerY_ + static_cast<double>(r[i]) * Sin(phi[i]));
@@ -182,11 +220,13 @@ void Lens1::Calculate(float x, float y, float* outX, float* outY)
 void Lens1::CalculateBatch(
     const float* x, const float* y, int count, float* __restrict outX, float* __restrict outY)
 {
+    float r[kBatch];
     double c[kBatch];
-    for (int i = 0; i < count; i++) {
-        float r = ToFloat(Distance(centerX_, centerY_, x[i], y[i]));
-        c[i] = static_cast<double>(r) / (static_cast<double>(maxRadius_) + 0.01) * kPi * 0.5;
-    }
+    Distances(centerX_, centerY_, x, y, count, c);
+    for (int i = 0; i < count; i++)
+        r[i] = ToFloat(c[i]);
+    for (int i = 0; i < count; i++)
+        c[i] = static_cast<double>(r[i]) / (static_cast<double>(maxRadius_) + 0.01) * kPi * 0.5;
     for (int i = 0; i < count; i++)
         c[i] = Cos(c[i]);
     for (int i = 0; i < count; i++) {
@@ -248,10 +288,7 @@ void SpiralLin::CalculateBatch(const float* x, const float* y, int count, float*
     double theta[kBatch];
     double t[kBatch];
     PolarCoordinates(centerX_, centerY_, x, y, count, r, theta);
-    for (int i = 0; i < count; i++) {
-        double q = Sqrt(r[i] / (static_cast<double>(width_) + height_));
-        t[i] = ToFloat(arms_ * (theta[i] + 3 * q) / kTwoPi);
-    }
+    SpiralRamps(arms_, width_, height_, r, theta, count, t);
     SawtoothEach(t, count, values);
 }
 
@@ -277,10 +314,7 @@ void SpiralCos::CalculateBatch(const float* x, const float* y, int count, float*
     double theta[kBatch];
     double t[kBatch];
     PolarCoordinates(centerX_, centerY_, x, y, count, r, theta);
-    for (int i = 0; i < count; i++) {
-        double q = Sqrt(r[i] / (static_cast<double>(width_) + height_));
-        t[i] = ToFloat(arms_ * (theta[i] + 3 * q) / kTwoPi);
-    }
+    SpiralRamps(arms_, width_, height_, r, theta, count, t);
     EasedEach(t, count, values);
 }
 
@@ -302,16 +336,14 @@ float SpiralLin2::Calculate(float x, float y)
     return value;
 }
 
-void SpiralLin2::CalculateBatch(const float* x, const float* y, int count, float* __restrict values)
+void SpiralLin2::CalculateBatch(
+    const float* x, const float* y, int count, float* __restrict values)
 {
     float r[kBatch];
     double theta[kBatch];
     double t[kBatch];
     PolarCoordinates(centerX_, centerY_, x, y, count, r, theta);
-    for (int i = 0; i < count; i++) {
-        t[i] = ToFloat(arms_
-            * (theta[i] + 3 * Sqrt(falloff_ / (static_cast<double>(r[i]) + falloff_))) / kTwoPi);
-    }
+    Spiral2Ramps(arms_, falloff_, r, theta, count, t);
     SawtoothEach(t, count, values);
 }
 
@@ -333,16 +365,14 @@ float SpiralCos2::Calculate(float x, float y)
     return value;
 }
 
-void SpiralCos2::CalculateBatch(const float* x, const float* y, int count, float* __restrict values)
+void SpiralCos2::CalculateBatch(
+    const float* x, const float* y, int count, float* __restrict values)
 {
     float r[kBatch];
     double theta[kBatch];
     double t[kBatch];
     PolarCoordinates(centerX_, centerY_, x, y, count, r, theta);
-    for (int i = 0; i < count; i++) {
-        t[i] = ToFloat(arms_
-            * (theta[i] + 3 * Sqrt(falloff_ / (static_cast<double>(r[i]) + falloff_))) / kTwoPi);
-    }
+    Spiral2Ramps(arms_, falloff_, r, theta, count, t);
     EasedEach(t, count, values);
 }
 
@@ -366,15 +396,15 @@ void Snail::CalculateBatch(const float* x, const float* y, int count, float* __r
 {
     float r[kBatch];
     double theta[kBatch];
-    double t[kBatch];
+    double q[kBatch];
     PolarCoordinates(centerX_, centerY_, x, y, count, r, theta);
-    for (int i = 0; i < count; i++) {
-        t[i] = ToFloat((theta[i]
-                           + 100.0 * winding_
-                               * Sqrt(r[i] / (static_cast<double>(width_) + height_)))
-            / kTwoPi);
-    }
-    SawtoothEach(t, count, values);
+    for (int i = 0; i < count; i++)
+        q[i] = r[i] / (static_cast<double>(width_) + height_);
+    SqrtEach(q, count);
+    // t = (theta + 100 winding sqrt(r / (W + H))) / 2pi, rounded to float.
+    for (int i = 0; i < count; i++)
+        q[i] = ToFloat((theta[i] + 100.0 * winding_ * q[i]) / kTwoPi);
+    SawtoothEach(q, count, values);
 }
 
 WheelLin::WheelLin(float centerX, float centerY, float spokes)
@@ -395,11 +425,12 @@ void WheelLin::CalculateBatch(const float* x, const float* y, int count, float* 
 {
     float r[kBatch];
     double theta[kBatch];
+    double t[kBatch];
     PolarCoordinates(centerX_, centerY_, x, y, count, r, theta);
-    for (int i = 0; i < count; i++) {
-        double t = spokes_ * theta[i] / kTwoPi;
-        values[i] = ToFloat(1 - 2 * (t - Floor(t)));
-    }
+    for (int i = 0; i < count; i++)
+        t[i] = spokes_ * theta[i] / kTwoPi;
+    for (int i = 0; i < count; i++)
+        values[i] = ToFloat(1 - 2 * (t[i] - Floor(t[i])));
 }
 
 WheelCos::WheelCos(float centerX, float centerY, float spokes)
@@ -446,11 +477,9 @@ float CircleLin::Calculate(float x, float y)
 
 void CircleLin::CalculateBatch(const float* x, const float* y, int count, float* __restrict values)
 {
-    for (int i = 0; i < count; i++) {
-        double d = Distance(centerX_, centerY_, x[i], y[i]);
-        float t = ToFloat(d / (static_cast<double>(maxRadius_) + 0.1) * rings_);
-        values[i] = Sawtooth(t);
-    }
+    double t[kBatch];
+    CircleRamps(centerX_, centerY_, maxRadius_, rings_, x, y, count, t);
+    SawtoothEach(t, count, values);
 }
 
 CircleCos::CircleCos(float centerX, float centerY, float width, float height, float rings)
@@ -471,10 +500,7 @@ float CircleCos::Calculate(float x, float y)
 void CircleCos::CalculateBatch(const float* x, const float* y, int count, float* __restrict values)
 {
     double t[kBatch];
-    for (int i = 0; i < count; i++) {
-        double d = Distance(centerX_, centerY_, x[i], y[i]);
-        t[i] = ToFloat(d / (static_cast<double>(maxRadius_) + 0.1) * rings_);
-    }
+    CircleRamps(centerX_, centerY_, maxRadius_, rings_, x, y, count, t);
     EasedEach(t, count, values);
 }
 
@@ -496,12 +522,13 @@ float Hole::Calculate(float x, float y)
 
 void Hole::CalculateBatch(const float* x, const float* y, int count, float* __restrict values)
 {
+    double t[kBatch];
+    Distances(centerX_, centerY_, x, y, count, t);
     for (int i = 0; i < count; i++) {
-        double d = Distance(centerX_, centerY_, x[i], y[i]);
-        float u = ToFloat(d / (static_cast<double>(maxRadius_) + 0.1) * steepness_);
-        float t = ToFloat(0.1 / (static_cast<double>(u) + 0.1) * sign_);
-        values[i] = Sawtooth(t);
+        float u = ToFloat(t[i] / (static_cast<double>(maxRadius_) + 0.1) * steepness_);
+        t[i] = ToFloat(0.1 / (static_cast<double>(u) + 0.1) * sign_);
     }
+    SawtoothEach(t, count, values);
 }
 
 // Plane fields.
@@ -586,22 +613,32 @@ float Grid::Calculate(float x, float y)
 
 void Grid::CalculateBatch(const float* x, const float* y, int count, float* __restrict values)
 {
+    double gx[kBatch];
+    double gy[kBatch];
     float fx[kBatch];
     float fy[kBatch];
     for (int i = 0; i < count; i++) {
-        double gx = (static_cast<double>(x[i]) - centerX_) / cellWidth_;
-        double gy = (static_cast<double>(y[i]) - centerY_) / cellHeight_;
-        fx[i] = ToFloat(gx - Floor(gx));
-        fy[i] = ToFloat(gy - Floor(gy));
-        // Both replacements are exact in float (fx lies in (0.5, 1) there).
+        gx[i] = (static_cast<double>(x[i]) - centerX_) / cellWidth_;
+        gy[i] = (static_cast<double>(y[i]) - centerY_) / cellHeight_;
+    }
+    for (int i = 0; i < count; i++) {
+        fx[i] = ToFloat(gx[i] - Floor(gx[i]));
+        fy[i] = ToFloat(gy[i] - Floor(gy[i]));
+    }
+    // Both replacements are exact in float (fx lies in (0.5, 1) there).
+    for (int i = 0; i < count; i++) {
         if (fx[i] > 0.5f)
             fx[i] = ToFloat(1 - static_cast<double>(fx[i]));
         if (fy[i] > 0.5f)
             fy[i] = ToFloat(1 - static_cast<double>(fy[i]));
     }
     for (int i = 0; i < count; i++) {
-        float sx = ToFloat(Sin(static_cast<double>(fx[i]) * kTwoPi));
-        float sy = ToFloat(Sin(static_cast<double>(fy[i]) * kTwoPi));
+        gx[i] = Sin(static_cast<double>(fx[i]) * kTwoPi);
+        gy[i] = Sin(static_cast<double>(fy[i]) * kTwoPi);
+    }
+    for (int i = 0; i < count; i++) {
+        float sx = ToFloat(gx[i]);
+        float sy = ToFloat(gy[i]);
         values[i] = ToFloat((1 - static_cast<double>(sx) * sy) * amplitude_);
     }
 }
@@ -868,14 +905,32 @@ bool Function::KeepRunning() const
 namespace {
 
 // The summed value quantised into the palette half that starts at colorOffset.
-inline uint8 PaletteIndex(double sum, int colorOffset)
+// The summed value is quantised in three steps, which Flush runs as three loops so that the
+// first and the last can be vectorised: scaling, flooring (rounded to float), and reducing
+// modulo 128.
+inline double Scaled(double sum)
+{
+    return sum * 64 + 0.5;
+}
+
+inline float Floored(double scaled)
+{
+    return ToFloat(Floor(scaled));
+}
+
+inline uint8 IndexOfFloored(float floored, int colorOffset)
 {
     // A floored value that is not finite or does not fit 32 bits counts as -2^31.
-    float floored = ToFloat(Floor(sum * 64 + 0.5));
     int32 q = floored >= -2147483648.0f && floored < 2147483648.0f ? static_cast<int32>(floored)
                                                                    : INT32_MIN;
     // q modulo 128 taken into 0..127 is, in two's complement, its low seven bits.
     return static_cast<uint8>(colorOffset + (q & 127));
+}
+
+// The summed value quantised into the palette half that starts at colorOffset.
+inline uint8 PaletteIndex(double sum, int colorOffset)
+{
+    return IndexOfFloored(Floored(Scaled(sum)), colorOffset);
 }
 
 } // namespace
@@ -893,7 +948,6 @@ uint8 Function::Evaluate(float sampleX, float sampleY)
         sum += field->Calculate(px, py);
     return PaletteIndex(sum, colorOffset_);
 }
-
 
 // The display reads the frame buffer while it is being drawn: each byte is stored whole, as
 // a relaxed atomic store (a plain byte store on the machine).
@@ -1000,29 +1054,14 @@ struct Function::Batch {
 
     TransformForm transformForms[kKnownForms] = {};
     FieldForm fieldForms[kKnownForms] = {};
-    int count = 0;
     float sampleX[kBatch];
     float sampleY[kBatch];
     int64 offset[kBatch];
 };
 
-inline void Function::Queue(Batch& batch, double column, double row, int rowLength)
+// Evaluates and writes the first count pixels of the batch.
+void Function::Flush(Batch& batch, int count)
 {
-    // The position is exact; the sample point is its nearest float.
-    int i = batch.count;
-    batch.sampleX[i] = ToFloat(column);
-    batch.sampleY[i] = ToFloat(row);
-    batch.offset[i] = static_cast<int64>(row) * rowLength + static_cast<int64>(column);
-    batch.count = i + 1;
-    if (batch.count == kBatch)
-        Flush(batch);
-}
-
-void Function::Flush(Batch& batch)
-{
-    const int count = batch.count;
-    batch.count = 0;
-
     // Every transform sees the sample points themselves; the last one decides the working
     // points.
     float px[kBatch];
@@ -1047,8 +1086,17 @@ void Function::Flush(Batch& batch)
             sums[i] += values[i];
     }
 
+    float floored[kBatch];
+    uint8 indices[kBatch];
+    const int colorOffset = colorOffset_;
     for (int i = 0; i < count; i++)
-        StorePixel(bits_ + batch.offset[i], PaletteIndex(sums[i], colorOffset_));
+        sums[i] = Scaled(sums[i]);
+    for (int i = 0; i < count; i++)
+        floored[i] = Floored(sums[i]);
+    for (int i = 0; i < count; i++)
+        indices[i] = IndexOfFloored(floored[i], colorOffset);
+    for (int i = 0; i < count; i++)
+        StorePixel(bits_ + batch.offset[i], indices[i]);
 }
 
 void Function::Draw(float x, float y)
@@ -1067,6 +1115,18 @@ void Function::Draw(float x, float y)
     double top = static_cast<double>(y) - 1;
     double bottom = y;
     Batch batch(preCalcs_, postCalcs_);
+    int queued = 0;
+    // Adds a pixel to the batch, and evaluates the batch once it is full. The position is
+    // exact; the sample point is its nearest float.
+    auto queue = [&](double column, double row) {
+        batch.sampleX[queued] = ToFloat(column);
+        batch.sampleY[queued] = ToFloat(row);
+        batch.offset[queued] = static_cast<int64>(row) * rowLength + static_cast<int64>(column);
+        if (++queued == kBatch) {
+            Flush(batch, queued);
+            queued = 0;
+        }
+    };
 
     for (;;) {
         if (!(top >= 0 || right < width || bottom < height || left >= 0))
@@ -1076,26 +1136,27 @@ void Function::Draw(float x, float y)
 
         if (top >= 0) {
             for (double h = left + 1; h < right; h += 1)
-                Queue(batch, h, top, rowLength);
+                queue(h, top);
             top -= 1;
         }
         if (right < width) {
             for (double v = top + 1; v < bottom; v += 1)
-                Queue(batch, right, v, rowLength);
+                queue(right, v);
             right += 1;
         }
         if (bottom < height) {
             for (double h = right - 1; h > left; h -= 1)
-                Queue(batch, h, bottom, rowLength);
+                queue(h, bottom);
             bottom += 1;
         }
         if (left >= 0) {
             for (double v = bottom - 1; v > top; v -= 1)
-                Queue(batch, left, v, rowLength);
+                queue(left, v);
             left -= 1;
         }
         // The ring is complete before the pause.
-        Flush(batch);
+        Flush(batch, queued);
+        queued = 0;
 
         int32 speed = read_setting(&Settings::drawing_speed);
         if (speed != 11)

@@ -12,7 +12,8 @@ class BList;
 // Every transform and field below also has a batch form, CalculateBatch, which Draw calls
 // instead of Calculate: it evaluates count points (at most this many) at once and gives
 // each exactly what Calculate gives it. The library calls for different points do not
-// depend on each other, so done together they overlap in the processor.
+// depend on each other, so done together they overlap in the processor. Its outputs must not
+// overlap its inputs.
 const int kCalculateBatchSize = 64;
 
 // A coordinate transform. Calculate writes both outputs and reads neither.
@@ -285,8 +286,7 @@ private:
     struct Batch;
 
     uint8 Evaluate(float sampleX, float sampleY);
-    void Queue(Batch& batch, double column, double row, int rowLength);
-    void Flush(Batch& batch);
+    void Flush(Batch& batch, int count);
     void Pause(bigtime_t microseconds);
     bool KeepRunning() const;
 

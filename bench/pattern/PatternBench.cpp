@@ -31,7 +31,7 @@ using pattern_math::kSin;
 using pattern_math::kSqrt;
 
 const double kRandomTarget = 1.25;
-const int kPicturesPerComposition = 9;
+const int kPicturesPerComposition = 11;
 
 volatile double sink;
 
@@ -57,7 +57,8 @@ bool RecordCalls(const Composition& composition, MathCalls& calls)
 }
 
 // One loop per function over its own array, each summed into the sink so that no call can
-// be left out.
+// be left out. (Where the engine takes the sine and the cosine of one angle, the compiler may
+// make that one sincos call; the floor replays the two calls that the source makes.)
 template<typename Call>
 void ReplayEach(const std::vector<double>& arguments, Call call)
 {

@@ -4,6 +4,7 @@
 
 #include <dlfcn.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -18,15 +19,28 @@ bool IsFile(const std::string& path)
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+// The folder of the running program, from the kernel's own record of it.
+std::string ProgramFolder()
+{
+    char path[4096];
+    ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0)
+        return "";
+    std::string program(path, static_cast<size_t>(length));
+    size_t slash = program.rfind('/');
+    return slash == std::string::npos ? "" : program.substr(0, slash);
+}
+
+// The screen-saver folder first, as the hosts did; then the add-on that came with this
+// program: beside it in the build tree, or in its library folder once installed.
 std::vector<std::string> Candidates()
 {
     std::vector<std::string> candidates = { platform::ScreenSaverFolder() + "/Whirlpane" };
-#ifdef WHIRLPANE_BUILD_ADDON
-    candidates.push_back(WHIRLPANE_BUILD_ADDON);
-#endif
-#ifdef WHIRLPANE_INSTALLED_ADDON
-    candidates.push_back(WHIRLPANE_INSTALLED_ADDON);
-#endif
+    std::string folder = ProgramFolder();
+    if (!folder.empty()) {
+        candidates.push_back(folder + "/Whirlpane");
+        candidates.push_back(folder + "/../lib/whirlpane/Whirlpane");
+    }
     return candidates;
 }
 

@@ -23,7 +23,7 @@ struct Addon {
 };
 
 // Loads the add-on at `path`, or, when it is empty, the first of: the screen-saver folder's
-// "Whirlpane", the build tree's, the installed one. On failure `error` says which file was
+// "Whirlpane", the one beside this program (the build tree), the installed one. On failure `error` says which file was
 // tried and what is wrong with it (missing, not an ELF file, not loadable, which entry
 // points it lacks).
 bool LoadAddon(const std::string& path, Addon* addon, std::string* error);

@@ -2,8 +2,10 @@
 //
 //   whirlpane [run] [--window] [OPTIONS]
 //   whirlpane record FILE.gif|FILE.png [OPTIONS]
+//   whirlpane config [--blanket] [--addon PATH] [--seconds N]
 
 #include "Addon.h"
+#include "Config.h"
 #include "Saving.h"
 #include "Session.h"
 #include "SettingsStore.h"
@@ -23,8 +25,11 @@ namespace {
 const char* kUsage
     = "usage: whirlpane [run] [--window] [OPTIONS]\n"
       "       whirlpane record FILE.gif|FILE.png [OPTIONS]\n"
+      "       whirlpane config [--blanket] [--addon PATH] [--seconds N]\n"
+      "                      the settings window; closing it stores the settings\n"
       "options:\n"
-      "  --seconds N         stop after N seconds (a recording: its length, 10 by default)\n"
+      "  --seconds N         stop after N seconds (a recording: its length, 10 by default;\n"
+      "                      config: close the window as if the user had)\n"
       "  --blanket           drive the add-on through its C entry points\n"
       "  --addon PATH        the add-on to load\n"
       "  --cycle-speed N, --drawing-gap N, --drawing-speed N\n"
@@ -96,7 +101,7 @@ int main(int argc, char** argv)
         options.recordPath = args[next++];
         if (!EndsWith(options.recordPath, ".gif") && !EndsWith(options.recordPath, ".png"))
             return Usage("the recording's name must end in .gif or .png");
-    } else if (command != "run") {
+    } else if (command != "run" && command != "config") {
         return Usage("unknown command \"" + command + "\"");
     }
 
@@ -109,6 +114,8 @@ int main(int argc, char** argv)
                 return Usage("--seconds needs a positive number");
             i++;
         } else if (arg == "--cycle-speed" || arg == "--drawing-gap" || arg == "--drawing-speed") {
+            if (command == "config")
+                return Usage(arg + " sets a value for one run; config sets them with its sliders");
             int32 value;
             if (i + 1 >= args.size() || !ParseInt32(args[i + 1], &value))
                 return Usage(arg + " needs a whole number");
@@ -136,6 +143,14 @@ int main(int argc, char** argv)
     }
 
     SettingsStore store;
+    if (command == "config") {
+        ConfigOptions config;
+        config.blanket = options.blanket;
+        config.seconds = options.seconds;
+        int status = RunConfig(addon, store, config);
+        Session::Current().RaiseSignalAgain();
+        return status;
+    }
     int status = RunSaving(addon, store, options);
     if (options.presentation == Presentation::kRecording && status == 0)
         std::printf("%s\n", options.recordPath.c_str());

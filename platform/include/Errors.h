@@ -16,4 +16,6 @@ enum : int32_t {
     B_UNSUPPORTED = -9,
     B_BAD_THREAD_ID = -10,
     B_IO_ERROR = -11,
+    B_ENTRY_NOT_FOUND = -12,
+    B_FILE_EXISTS = -13,
 };

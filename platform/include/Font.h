@@ -15,16 +15,39 @@ enum font_face_kind : int32 {
     B_BOLD_FACE_KIND = 1,
 };
 
+// Which attributes of a font SetFont takes over. A face here is a family and style at once.
+enum : uint32 {
+    B_FONT_FAMILY_AND_STYLE = 0x00000001,
+    B_FONT_SIZE = 0x00000002,
+    B_FONT_SHEAR = 0x00000004,
+    B_FONT_ROTATION = 0x00000008,
+    B_FONT_SPACING = 0x00000010,
+    B_FONT_ENCODING = 0x00000020,
+    B_FONT_FACE = 0x00000040,
+    B_FONT_FLAGS = 0x00000080,
+    B_FONT_ALL = 0x000000FF,
+};
+
+enum : uint16 {
+    B_BOLD_FACE = 0x0020,
+    B_REGULAR_FACE = 0x0040,
+};
+
 class BFont {
 public:
     BFont();
     BFont(const BFont* font);
 
     void SetSize(float size);
+    // B_BOLD_FACE for the bold system font's face, B_REGULAR_FACE for the plain one.
+    void SetFace(uint16 face);
+    uint16 Face() const;
     float Size() const { return size_; }
     bool IsBold() const { return bold_; }
 
     float StringWidth(const char* text) const;
+    // The width of the first `length` bytes of the text.
+    float StringWidth(const char* text, int32 length) const;
     void GetHeight(font_height* height) const;
 
     bool operator==(const BFont& other) const { return size_ == other.size_ && bold_ == other.bold_; }

@@ -17,3 +17,6 @@ public:
     float x;
     float y;
 };
+
+// The point (0, 0).
+extern const BPoint B_ORIGIN;

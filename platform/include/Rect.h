@@ -34,6 +34,12 @@ public:
         bottom += dy;
     }
     void OffsetTo(float x, float y) { OffsetBy(x - left, y - top); }
+    void OffsetTo(BPoint point) { OffsetTo(point.x, point.y); }
+    BPoint RightBottom() const { return BPoint(right, bottom); }
+    bool Contains(BPoint point) const
+    {
+        return point.x >= left && point.x <= right && point.y >= top && point.y <= bottom;
+    }
 
     bool operator==(const BRect& other) const
     {

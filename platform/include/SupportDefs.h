@@ -20,3 +20,6 @@ typedef uint32 type_code;
 #include <sys/types.h> // ssize_t
 
 #include <Errors.h>
+
+// The empty string "", for names and labels.
+extern const char* B_EMPTY_STRING;

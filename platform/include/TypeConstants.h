@@ -11,4 +11,5 @@ enum : uint32 {
     B_FLOAT_TYPE = 0x464c4f54,  // 'FLOT'
     B_STRING_TYPE = 0x43535452, // 'CSTR'
     B_RAW_TYPE = 0x52415754,    // 'RAWT'
+    B_MIME_TYPE = 0x4d494d45,   // 'MIME': data named by its MIME type, as on the clipboard
 };

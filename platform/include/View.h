@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+class BMessage;
 class BWindow;
 
 enum drawing_mode : int32 {
@@ -50,19 +51,21 @@ public:
     virtual void GetPreferredSize(float* width, float* height);
     virtual void ResizeToPreferred();
 
-    void SetViewColor(rgb_color color) { viewColor_ = color; }
+    virtual void SetViewColor(rgb_color color);
     rgb_color ViewColor() const { return viewColor_; }
     void SetHighColor(rgb_color color) { highColor_ = color; }
     rgb_color HighColor() const { return highColor_; }
     void SetLowColor(rgb_color color) { lowColor_ = color; }
     rgb_color LowColor() const { return lowColor_; }
-    void SetDrawingMode(drawing_mode mode) { drawingMode_ = mode; }
+    virtual void SetDrawingMode(drawing_mode mode) { drawingMode_ = mode; }
     drawing_mode DrawingMode() const { return drawingMode_; }
 
-    void SetFont(const BFont* font);
+    // Takes over the attributes of `font` that `mask` names (B_FONT_ALL: all of them).
+    virtual void SetFont(const BFont* font, uint32 mask = B_FONT_ALL);
     void GetFont(BFont* font) const { *font = font_; }
     void SetFontSize(float size) { font_.SetSize(size); }
     float StringWidth(const char* text) const { return font_.StringWidth(text); }
+    float StringWidth(const char* text, int32 length) const { return font_.StringWidth(text, length); }
     void GetFontHeight(font_height* height) const { font_.GetHeight(height); }
 
     void MovePenTo(BPoint point) { pen_ = point; }
@@ -84,14 +87,32 @@ public:
     virtual void AttachedToWindow();
     virtual void FrameResized(float width, float height);
 
-    // Where the view's bounds lie in its window.
+    // Input, on the UI thread with the window locked, in the view's coordinates. The view
+    // that takes a button press receives the pointer's moves and the release that follow it,
+    // wherever they happen. Keys go to the view that has the keyboard focus.
+    virtual void MouseDown(BPoint where);
+    virtual void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage);
+    virtual void MouseUp(BPoint where);
+    virtual void KeyDown(const char* bytes, int32 numBytes);
+
+    // The keyboard focus: at most one view of a window has it. Tab moves it from one
+    // B_NAVIGABLE view to the next.
+    virtual void MakeFocus(bool focus = true);
+    bool IsFocus() const;
+
+    // Between the view's coordinates and its window's.
     BPoint ConvertToWindow(BPoint point) const;
+    BRect ConvertToWindow(BRect rect) const;
+    BPoint ConvertFromWindow(BPoint point) const;
 
 private:
     friend class BWindow;
     void SetWindow(BWindow* window);
     void ParentResized(float dx, float dy);
     void DrawTree();
+    // The part of the window that the view may draw on: its bounds within every ancestor's,
+    // in window coordinates.
+    BRect VisibleRect() const;
 
     BRect frame_;
     std::string name_;

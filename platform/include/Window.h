@@ -7,9 +7,11 @@
 #include <Rect.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 class BView;
 class BWindow;
@@ -17,7 +19,12 @@ class BWindow;
 namespace platform {
 class Canvas;
 class NativeWindow;
+struct InputEvent;
+struct WindowInput;
 bool IsWindowOnScreen(BWindow* window);
+std::string WindowError(BWindow* window);
+void DeliverInput(BWindow* window, const InputEvent& event);
+void DeliverPendingInput(BWindow* window);
 }
 
 class BWindow : public BLooper {
@@ -29,10 +36,17 @@ public:
     void Hide();
     bool IsHidden() const;
 
-    // The window lock: recursive, held by one thread at a time.
+    // The window lock: recursive, held by one thread at a time. Lock waits for it, and
+    // answers false (without the lock) once the window is quitting: a thread that waits for
+    // a window that another thread closes is let go rather than handed a window that is
+    // about to be deleted.
     bool Lock();
     void Unlock();
+    // Whether the calling thread holds the lock.
     bool IsLocked() const;
+    // How often the holder has taken the lock; how many threads hold it or wait for it.
+    int32 CountLocks() const;
+    int32 CountLockRequests() const;
 
     void AddChild(BView* child, BView* before = nullptr);
     bool RemoveChild(BView* child);
@@ -40,10 +54,15 @@ public:
     BView* ChildAt(int32 index) const;
     BView* FindView(const char* name) const;
 
+    // The view that has the keyboard focus, or null.
+    BView* CurrentFocus() const { return focus_; }
+
     BRect Frame() const;
     BRect Bounds() const;
     void ResizeTo(float width, float height);
     void MoveTo(float x, float y);
+    // The sizes (as Width and Height of the frame) between which the user may resize it.
+    void SetSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight);
     const char* Title() const { return title_.c_str(); }
     void SetTitle(const char* title);
 
@@ -52,7 +71,8 @@ public:
     // Marks the whole window for drawing; the UI thread draws it soon.
     void Invalidate();
 
-    // Closing: QuitRequested may refuse; Quit closes and deletes the window.
+    // Closing: QuitRequested may refuse; Quit closes and deletes the window. Quit waits until
+    // no other thread holds the lock, and lets go the threads waiting for it.
     bool QuitRequested() override;
     void Quit() override;
 
@@ -67,11 +87,24 @@ protected:
     platform::NativeWindow& Native() { return *native_; }
 
 private:
+    friend class BView;
     friend class platform::NativeWindow;
     friend bool platform::IsWindowOnScreen(BWindow* window);
-    void ResizedByUser(int width, int height);
+    friend std::string platform::WindowError(BWindow* window);
+    friend void platform::DeliverInput(BWindow* window, const platform::InputEvent& event);
+    friend void platform::DeliverPendingInput(BWindow* window);
+
     void ClosedByUser();
     void DrawIfDirty();
+    // The lock without waiting: false when another thread holds it or the window quits.
+    bool TryLock();
+
+    // Input, on the UI thread (WindowInput.cpp).
+    void Dispatch(const platform::InputEvent& event);
+    void Navigate(bool forward);
+    BView* ViewAt(BPoint where) const;
+    void SetFocus(BView* view);
+    void ViewDetached(BView* view);
 
     BRect frame_;
     std::string title_;
@@ -79,9 +112,17 @@ private:
     uint32 flags_;
     std::unique_ptr<platform::Canvas> canvas_;
     std::unique_ptr<platform::NativeWindow> native_;
+    std::unique_ptr<platform::WindowInput> input_;
     BView* top_;
-    mutable std::recursive_mutex lock_;
-    std::atomic<int> lockDepth_;
+    BView* focus_;
+
+    mutable std::mutex lockState_;
+    std::condition_variable lockReleased_;
+    std::thread::id owner_;
+    int32 depth_;
+    int32 waiting_;
+    bool quitting_;
+
     std::atomic<bool> hidden_;
     std::atomic<bool> dirty_;
 };

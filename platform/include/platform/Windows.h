@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 class BWindow;
@@ -16,6 +17,10 @@ void SetWindowCloseHandler(std::function<void(BWindow*)> handler);
 // Whether the window is shown in a real window on a display (false for a hidden window, or
 // where there is no display).
 bool IsWindowOnScreen(BWindow* window);
+
+// Why the window is not on a display after Show (no display, or SDL refused the window), or
+// empty.
+std::string WindowError(BWindow* window);
 
 // The window's backing store as 32-bit 0xAARRGGBB pixels, rows `width` apart: what it shows.
 bool ReadWindowPixels(BWindow* window, std::vector<uint32_t>* pixels, int* width, int* height);

@@ -2,6 +2,7 @@
 #include "UIThread.h"
 
 #include <cstring>
+#include <optional>
 
 namespace platform {
 
@@ -35,12 +36,21 @@ bool AcceleratedRendererIsSoftware()
     return software;
 }
 
+// Worked out on the UI thread only.
+std::optional<bool> gSoftware;
+
 } // namespace
 
 bool UseSoftwareRendering()
 {
-    static const bool software = AcceleratedRendererIsSoftware();
-    return software;
+    if (!gSoftware.has_value())
+        gSoftware = AcceleratedRendererIsSoftware();
+    return *gSoftware;
+}
+
+bool SoftwareRenderingKnown()
+{
+    return gSoftware.has_value();
 }
 
 } // namespace platform

@@ -168,6 +168,8 @@ void UILoop::RunHostLoop(const std::function<void()>& started)
     // With nothing open the role goes back, so that a later user is served by the internal
     // thread rather than waiting for this one to run its loop again.
     if (hostLoopDepth_ == 0 && clients_.empty() && videoUsers_ == 0) {
+        // SDL keeps some memory per thread (its error text) that only this frees.
+        SDL_TLSCleanup();
         owner_ = std::thread::id();
         if (!tasks_.empty())
             StartInternalThread();
@@ -274,23 +276,14 @@ void UILoop::InternalMain()
     pthread_setname_np(pthread_self(), "ui");
     std::unique_lock<std::mutex> lock(lock_);
     Serve(lock, [this] { return stopInternal_; });
+    SDL_TLSCleanup();
 }
 
-bool UILoop::AcquireVideo(std::string* error)
+// Left to itself, SDL falls back to its offscreen driver when there is no display, and the
+// saver would run on, invisible. Try the real drivers one by one instead, unless the user
+// named one; refuse the drivers that show nothing either way.
+bool StartVideo(std::string* error)
 {
-    if (videoUsers_ > 0) {
-        videoUsers_++;
-        return true;
-    }
-
-    // The host deals with its signals itself (XScreenSaver stops a hack with SIGTERM), and a
-    // screen saver has no reason to hold off the system's own blanking.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-
-    // Left to itself, SDL falls back to its offscreen driver when there is no display, and
-    // the saver would run on, invisible. Try the real drivers one by one instead, unless the
-    // user named one.
     const char* named = std::getenv("SDL_VIDEODRIVER");
     if (named != nullptr && *named != '\0') {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -326,9 +319,35 @@ bool UILoop::AcquireVideo(std::string* error)
         *error = std::string("no display: SDL's ") + driver + " driver shows nothing";
         return false;
     }
-    videoUsers_ = 1;
+    return true;
+}
+
+bool UILoop::AcquireVideo(std::string* error)
+{
+    if (videoUsers_ > 0) {
+        videoUsers_++;
+        return true;
+    }
+
+    // The host deals with its signals itself (XScreenSaver stops a hack with SIGTERM), and a
+    // screen saver has no reason to hold off the system's own blanking.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    if (!StartVideo(error))
+        return false;
+
+    if (!SoftwareRenderingKnown()) {
+        // Asking OpenGL who draws leaves Mesa's driver loaded, and with llvmpipe a few dozen
+        // idle threads of its own, for as long as SDL's connection to the display lasts. A
+        // fresh connection sheds them.
+        UseSoftwareRendering();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (!StartVideo(error))
+            return false;
+    }
     if (UseSoftwareRendering())
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    videoUsers_ = 1;
     return true;
 }
 

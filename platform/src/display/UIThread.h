@@ -42,6 +42,7 @@ void ReleaseVideo();
 // off GL (SDL_FRAMEBUFFER_ACCELERATION=0); vsync does nothing on that path, so windows keep
 // to the refresh rate by their own clock. Needs video.
 bool UseSoftwareRendering();
+bool SoftwareRenderingKnown();
 
 // The user touched a screen. The host's handler runs after the current event has been
 // handled, outside every client.

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -160,9 +161,26 @@ void BFont::SetSize(float size)
     size_ = size;
 }
 
+void BFont::SetFace(uint16 face)
+{
+    bold_ = (face & B_BOLD_FACE) != 0;
+}
+
+uint16 BFont::Face() const
+{
+    return bold_ ? B_BOLD_FACE : B_REGULAR_FACE;
+}
+
 float BFont::StringWidth(const char* text) const
 {
     return platform::MeasureText(bold_, size_, text);
+}
+
+float BFont::StringWidth(const char* text, int32 length) const
+{
+    if (text == nullptr || length <= 0)
+        return 0;
+    return platform::MeasureText(bold_, size_, std::string(text, strnlen(text, length)).c_str());
 }
 
 void BFont::GetHeight(font_height* height) const

@@ -1,9 +1,11 @@
 #include "NativeWindow.h"
 
 #include "Canvas.h"
+#include "Input.h"
 
 #include <Window.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace platform {
@@ -26,19 +28,31 @@ void NativeWindow::Open(const std::string& title, int x, int y, int width, int h
         if (window_ != nullptr)
             return;
         std::string error;
-        if (!AcquireVideo(&error))
+        if (!AcquireVideo(&error)) {
+            std::lock_guard<std::mutex> guard(errorLock_);
+            openError_ = error;
             return;
+        }
         Uint32 flags = SDL_WINDOW_SHOWN | (resizable ? SDL_WINDOW_RESIZABLE : 0);
         window_ = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
         if (window_ != nullptr)
             renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         if (renderer_ == nullptr) {
+            {
+                std::lock_guard<std::mutex> guard(errorLock_);
+                openError_ = std::string("cannot open a window: ") + SDL_GetError();
+            }
             if (window_ != nullptr)
                 SDL_DestroyWindow(window_);
             window_ = nullptr;
             ReleaseVideo();
             return;
         }
+        {
+            std::lock_guard<std::mutex> guard(errorLock_);
+            openError_.clear();
+        }
+        ApplySizeLimits();
         presented_ = 0;
         open_ = true;
         AddUIClient(this);
@@ -85,15 +99,61 @@ void NativeWindow::SetFullScreen(bool enable)
     });
 }
 
+void NativeWindow::SetSizeLimits(int minWidth, int maxWidth, int minHeight, int maxHeight)
+{
+    {
+        std::lock_guard<std::mutex> guard(errorLock_);
+        limits_[0] = minWidth;
+        limits_[1] = maxWidth;
+        limits_[2] = minHeight;
+        limits_[3] = maxHeight;
+    }
+    if (open_)
+        RunOnUIThread([&] { ApplySizeLimits(); });
+}
+
+void NativeWindow::ApplySizeLimits()
+{
+    if (window_ == nullptr)
+        return;
+    int limits[4];
+    {
+        std::lock_guard<std::mutex> guard(errorLock_);
+        std::copy(limits_, limits_ + 4, limits);
+    }
+    SDL_SetWindowMinimumSize(window_, std::max(limits[0], 1), std::max(limits[2], 1));
+    if (limits[1] > 0 && limits[3] > 0)
+        SDL_SetWindowMaximumSize(window_, limits[1], limits[3]);
+}
+
+std::string NativeWindow::OpenError() const
+{
+    std::lock_guard<std::mutex> guard(errorLock_);
+    return openError_;
+}
+
 void NativeWindow::HandleEvent(const SDL_Event& event)
 {
-    if (event.type != SDL_WINDOWEVENT || window_ == nullptr
-        || event.window.windowID != SDL_GetWindowID(window_))
+    if (window_ == nullptr)
+        return;
+    Uint32 id = SDL_GetWindowID(window_);
+    if (event.type != SDL_WINDOWEVENT) {
+        InputEvent input;
+        if (TranslateEvent(event, id, &input))
+            DeliverInput(owner_, input);
+        return;
+    }
+    if (event.window.windowID != id)
         return;
     switch (event.window.event) {
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
-        owner_->ResizedByUser(event.window.data1, event.window.data2);
+    case SDL_WINDOWEVENT_SIZE_CHANGED: {
+        InputEvent resized;
+        resized.kind = InputEvent::kResized;
+        resized.width = event.window.data1;
+        resized.height = event.window.data2;
+        DeliverInput(owner_, resized);
         break;
+    }
     case SDL_WINDOWEVENT_EXPOSED:
         presented_ = 0;
         break;
@@ -107,6 +167,8 @@ void NativeWindow::HandleEvent(const SDL_Event& event)
 
 UIClock::time_point NativeWindow::Tick(UIClock::time_point now)
 {
+    // Input that found the window locked by another thread is handled once it is free.
+    DeliverPendingInput(owner_);
     owner_->DrawIfDirty();
     if (canvas_->Generation() != presented_)
         Present();

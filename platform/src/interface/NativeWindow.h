@@ -1,6 +1,7 @@
 // The real window behind a BWindow: an SDL window on the UI thread that shows the window's
-// backing store whenever it changed, and tells the BWindow when the user resizes or closes
-// it. Without a display it stays closed and the BWindow works as data alone.
+// backing store whenever it changed, hands the user's clicks, moves and keys to the BWindow,
+// and tells it when the user resizes or closes it. Without a display it stays closed and the
+// BWindow works as data alone.
 #pragma once
 
 #include "../display/UIThread.h"
@@ -8,6 +9,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <mutex>
 #include <string>
 
 class BWindow;
@@ -26,13 +28,18 @@ public:
     void Close();
     void SetTitle(const std::string& title);
     void SetFullScreen(bool enable);
+    // Pixels; a maximum of 0 or less sets no maximum. Kept for a window opened later.
+    void SetSizeLimits(int minWidth, int maxWidth, int minHeight, int maxHeight);
     bool IsOpen() const { return open_; }
+    // Why the last Open showed no window, or empty.
+    std::string OpenError() const;
 
     void HandleEvent(const SDL_Event& event) override;
     UIClock::time_point Tick(UIClock::time_point now) override;
 
 private:
     void Present();
+    void ApplySizeLimits();
 
     BWindow* owner_;
     Canvas* canvas_;
@@ -43,6 +50,11 @@ private:
     int textureHeight_ = 0;
     uint64_t presented_ = 0;
     std::atomic<bool> open_ { false };
+    // Guards the two below.
+    mutable std::mutex errorLock_;
+    std::string openError_;
+    int limits_[4] = { 0, 0, 0, 0 }; // min width, max width, min height, max height
+
 };
 
 } // namespace platform

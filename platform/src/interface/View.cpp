@@ -43,8 +43,18 @@ BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
 
 BView::~BView()
 {
-    for (BView* child : children_)
+    // A view deleted while it is still in a tree leaves it first, so that neither its parent
+    // nor its window keeps a pointer to it.
+    if (parent_ != nullptr)
+        parent_->RemoveChild(this);
+    else if (window_ != nullptr)
+        SetWindow(nullptr);
+    std::vector<BView*> children;
+    children.swap(children_);
+    for (BView* child : children) {
+        child->parent_ = nullptr;
         delete child;
+    }
 }
 
 void BView::AddChild(BView* child, BView* before)
@@ -55,6 +65,7 @@ void BView::AddChild(BView* child, BView* before)
     children_.insert(position, child);
     child->parent_ = this;
     child->SetWindow(window_);
+    Invalidate();
 }
 
 bool BView::RemoveChild(BView* child)
@@ -65,6 +76,7 @@ bool BView::RemoveChild(BView* child)
     children_.erase(found);
     child->parent_ = nullptr;
     child->SetWindow(nullptr);
+    Invalidate();
     return true;
 }
 
@@ -94,6 +106,8 @@ BView* BView::FindView(const char* name) const
 void BView::SetWindow(BWindow* window)
 {
     bool attached = window_ == nullptr && window != nullptr;
+    if (window_ != nullptr && window_ != window)
+        window_->ViewDetached(this);
     window_ = window;
     for (BView* child : children_)
         child->SetWindow(window);
@@ -136,26 +150,47 @@ void BView::ResizeBy(float dx, float dy)
     Invalidate();
 }
 
-// Follows the parent's change of size as the resizing mode says, per direction.
+namespace {
+
+// The rules of a resizing mode, one a nibble: which edge of the parent an edge of the view
+// keeps its distance to.
+enum EdgeRule : uint32 {
+    kParentTop = 1,
+    kParentLeft = 2,
+    kParentBottom = 3,
+    kParentRight = 4,
+    kParentCenter = 5,
+};
+
+// How far an edge moves when its parent grows by `delta` in that direction; an edge that
+// follows the left or top (or has no rule) stays.
+float EdgeMove(uint32 rule, float delta)
+{
+    switch (rule) {
+    case kParentRight:
+    case kParentBottom:
+        return delta;
+    case kParentCenter:
+        return delta / 2;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+// Follows the parent's change of size as the resizing mode says, edge by edge.
 void BView::ParentResized(float dx, float dy)
 {
-    float moveX = 0, growX = 0, moveY = 0, growY = 0;
-    uint32 horizontal = resizingMode_ & (B_FOLLOW_LEFT | B_FOLLOW_RIGHT | B_FOLLOW_H_CENTER);
-    if (horizontal == B_FOLLOW_RIGHT)
-        moveX = dx;
-    else if (horizontal == B_FOLLOW_LEFT_RIGHT)
-        growX = dx;
-    else if (horizontal == B_FOLLOW_H_CENTER)
-        moveX = dx / 2;
-    uint32 vertical = resizingMode_ & (B_FOLLOW_TOP | B_FOLLOW_BOTTOM | B_FOLLOW_V_CENTER);
-    if (vertical == B_FOLLOW_BOTTOM)
-        moveY = dy;
-    else if (vertical == B_FOLLOW_TOP_BOTTOM)
-        growY = dy;
-    else if (vertical == B_FOLLOW_V_CENTER)
-        moveY = dy / 2;
-    frame_.OffsetBy(moveX, moveY);
-    ResizeBy(growX, growY);
+    float left = EdgeMove((resizingMode_ >> 8) & 0xf, dx);
+    float right = EdgeMove(resizingMode_ & 0xf, dx);
+    float top = EdgeMove((resizingMode_ >> 12) & 0xf, dy);
+    float bottom = EdgeMove((resizingMode_ >> 4) & 0xf, dy);
+    if (left != 0 || top != 0) {
+        frame_.OffsetBy(left, top);
+        Invalidate();
+    }
+    ResizeBy(right - left, bottom - top);
 }
 
 void BView::GetPreferredSize(float* width, float* height)
@@ -171,10 +206,21 @@ void BView::ResizeToPreferred()
     ResizeTo(width, height);
 }
 
-void BView::SetFont(const BFont* font)
+void BView::SetViewColor(rgb_color color)
 {
-    if (font != nullptr)
-        font_ = *font;
+    viewColor_ = color;
+    Invalidate();
+}
+
+void BView::SetFont(const BFont* font, uint32 mask)
+{
+    if (font == nullptr)
+        return;
+    if (mask & (B_FONT_FAMILY_AND_STYLE | B_FONT_FACE))
+        font_.SetFace(font->Face());
+    if (mask & B_FONT_SIZE)
+        font_.SetSize(font->Size());
+    Invalidate();
 }
 
 BPoint BView::ConvertToWindow(BPoint point) const
@@ -186,17 +232,39 @@ BPoint BView::ConvertToWindow(BPoint point) const
     return point;
 }
 
+BRect BView::ConvertToWindow(BRect rect) const
+{
+    BPoint origin = ConvertToWindow(B_ORIGIN);
+    rect.OffsetBy(origin.x, origin.y);
+    return rect;
+}
+
+BPoint BView::ConvertFromWindow(BPoint point) const
+{
+    BPoint origin = ConvertToWindow(B_ORIGIN);
+    return BPoint(point.x - origin.x, point.y - origin.y);
+}
+
+BRect BView::VisibleRect() const
+{
+    BRect visible = ConvertToWindow(Bounds());
+    for (const BView* view = parent_; view != nullptr; view = view->parent_) {
+        BRect outer = view->ConvertToWindow(view->Bounds());
+        visible.left = std::max(visible.left, outer.left);
+        visible.top = std::max(visible.top, outer.top);
+        visible.right = std::min(visible.right, outer.right);
+        visible.bottom = std::min(visible.bottom, outer.bottom);
+    }
+    return visible;
+}
+
 void BView::FillRect(BRect rect, pattern fill)
 {
     if (window_ == nullptr)
         return;
     // Solid patterns only; a mixed pattern is drawn in the high colour.
     rgb_color color = SamePattern(fill, B_SOLID_LOW) ? lowColor_ : highColor_;
-    BPoint origin = ConvertToWindow(BPoint(0, 0));
-    BRect clip = Bounds();
-    clip.OffsetBy(origin.x, origin.y);
-    rect.OffsetBy(origin.x, origin.y);
-    window_->BackingStore().FillRect(rect, clip, color);
+    window_->BackingStore().FillRect(ConvertToWindow(rect), VisibleRect(), color);
 }
 
 void BView::StrokeRect(BRect rect, pattern stroke)
@@ -223,12 +291,10 @@ void BView::DrawString(const char* text)
         int ascent = 0;
         SDL_Surface* rendered = platform::RenderText(font_.IsBold(), font_.Size(), text, &ascent);
         if (rendered != nullptr) {
-            BPoint origin = ConvertToWindow(BPoint(0, 0));
-            BRect clip = Bounds();
-            clip.OffsetBy(origin.x, origin.y);
+            BPoint origin = ConvertToWindow(B_ORIGIN);
             int x = static_cast<int>(std::lround(origin.x + pen_.x));
             int y = static_cast<int>(std::lround(origin.y + pen_.y)) - ascent;
-            window_->BackingStore().BlendText(rendered, x, y, clip, highColor_);
+            window_->BackingStore().BlendText(rendered, x, y, VisibleRect(), highColor_);
             SDL_FreeSurface(rendered);
         }
     }
@@ -257,6 +323,37 @@ void BView::AttachedToWindow()
 
 void BView::FrameResized(float, float)
 {
+}
+
+void BView::MouseDown(BPoint)
+{
+}
+
+void BView::MouseMoved(BPoint, uint32, const BMessage*)
+{
+}
+
+void BView::MouseUp(BPoint)
+{
+}
+
+void BView::KeyDown(const char*, int32)
+{
+}
+
+void BView::MakeFocus(bool focus)
+{
+    if (window_ == nullptr)
+        return;
+    if (focus)
+        window_->SetFocus(this);
+    else if (IsFocus())
+        window_->SetFocus(nullptr);
+}
+
+bool BView::IsFocus() const
+{
+    return window_ != nullptr && window_->CurrentFocus() == this;
 }
 
 // The view's colour, then its own drawing, then its children over it.

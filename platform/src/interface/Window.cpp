@@ -4,6 +4,7 @@
 #include <View.h>
 
 #include "Canvas.h"
+#include "Input.h"
 #include "NativeWindow.h"
 
 #include <cmath>
@@ -14,8 +15,6 @@
 #include <platform/Windows.h>
 
 namespace {
-
-const rgb_color kPanelGrey = { 216, 216, 216, 255 };
 
 int Pixels(float length)
 {
@@ -30,13 +29,17 @@ BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
     , type_(type)
     , flags_(flags)
     , canvas_(std::make_unique<platform::Canvas>(Pixels(frame.Width()), Pixels(frame.Height())))
+    , input_(std::make_unique<platform::WindowInput>())
     , top_(new BView(BRect(0, 0, frame.Width(), frame.Height()), "top view", B_FOLLOW_ALL, 0))
-    , lockDepth_(0)
+    , focus_(nullptr)
+    , depth_(0)
+    , waiting_(0)
+    , quitting_(false)
     , hidden_(true)
     , dirty_(true)
 {
     native_ = std::make_unique<platform::NativeWindow>(this, canvas_.get());
-    top_->SetViewColor(kPanelGrey);
+    top_->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
     top_->SetWindow(this);
 }
 
@@ -68,24 +71,68 @@ bool BWindow::IsHidden() const
 
 bool BWindow::Lock()
 {
-    lock_.lock();
-    lockDepth_++;
+    std::unique_lock<std::mutex> guard(lockState_);
+    std::thread::id self = std::this_thread::get_id();
+    if (owner_ == self) {
+        depth_++;
+        return true;
+    }
+    waiting_++;
+    lockReleased_.wait(guard, [&] { return owner_ == std::thread::id() || quitting_; });
+    waiting_--;
+    if (quitting_) {
+        // Quit waits for the last waiter to leave before it deletes the window.
+        lockReleased_.notify_all();
+        return false;
+    }
+    owner_ = self;
+    depth_ = 1;
+    return true;
+}
+
+bool BWindow::TryLock()
+{
+    std::lock_guard<std::mutex> guard(lockState_);
+    std::thread::id self = std::this_thread::get_id();
+    if (owner_ == self) {
+        depth_++;
+        return true;
+    }
+    if (owner_ != std::thread::id() || quitting_)
+        return false;
+    owner_ = self;
+    depth_ = 1;
     return true;
 }
 
 void BWindow::Unlock()
 {
-    lockDepth_--;
-    lock_.unlock();
+    std::lock_guard<std::mutex> guard(lockState_);
+    // Only the holder can let go of the lock.
+    if (owner_ != std::this_thread::get_id())
+        return;
+    if (--depth_ == 0) {
+        owner_ = std::thread::id();
+        lockReleased_.notify_all();
+    }
 }
 
 bool BWindow::IsLocked() const
 {
-    if (!lock_.try_lock())
-        return false;
-    bool locked = lockDepth_ > 0;
-    lock_.unlock();
-    return locked;
+    std::lock_guard<std::mutex> guard(lockState_);
+    return owner_ == std::this_thread::get_id();
+}
+
+int32 BWindow::CountLocks() const
+{
+    std::lock_guard<std::mutex> guard(lockState_);
+    return depth_;
+}
+
+int32 BWindow::CountLockRequests() const
+{
+    std::lock_guard<std::mutex> guard(lockState_);
+    return waiting_ + (owner_ != std::thread::id() ? 1 : 0);
 }
 
 void BWindow::AddChild(BView* child, BView* before)
@@ -135,15 +182,15 @@ void BWindow::ResizeTo(float width, float height)
     Invalidate();
 }
 
-void BWindow::ResizedByUser(int width, int height)
-{
-    std::lock_guard<std::recursive_mutex> guard(lock_);
-    ResizeTo(static_cast<float>(width - 1), static_cast<float>(height - 1));
-}
-
 void BWindow::MoveTo(float x, float y)
 {
     frame_.OffsetTo(x, y);
+}
+
+void BWindow::SetSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight)
+{
+    native_->SetSizeLimits(Pixels(minWidth), Pixels(maxWidth), Pixels(minHeight),
+        Pixels(maxHeight));
 }
 
 void BWindow::SetTitle(const char* title)
@@ -159,20 +206,22 @@ void BWindow::Invalidate()
 
 void BWindow::UpdateIfNeeded()
 {
-    std::lock_guard<std::recursive_mutex> guard(lock_);
+    if (!Lock())
+        return;
     if (dirty_.exchange(false))
         top_->DrawTree();
+    Unlock();
 }
 
 void BWindow::DrawIfDirty()
 {
     // The UI thread must never wait for a window that another thread holds locked while it
     // waits for the UI thread: it tries, and draws at a later turn instead.
-    if (!dirty_ || !lock_.try_lock())
+    if (!dirty_ || !TryLock())
         return;
     if (dirty_.exchange(false))
         top_->DrawTree();
-    lock_.unlock();
+    Unlock();
 }
 
 namespace platform {
@@ -191,6 +240,11 @@ void SetWindowCloseHandler(std::function<void(BWindow*)> handler)
 bool IsWindowOnScreen(BWindow* window)
 {
     return window != nullptr && window->native_->IsOpen();
+}
+
+std::string WindowError(BWindow* window)
+{
+    return window != nullptr ? window->native_->OpenError() : "";
 }
 
 bool ReadWindowPixels(BWindow* window, std::vector<uint32_t>* pixels, int* width, int* height)
@@ -223,5 +277,16 @@ bool BWindow::QuitRequested()
 
 void BWindow::Quit()
 {
+    {
+        std::unique_lock<std::mutex> guard(lockState_);
+        std::thread::id self = std::this_thread::get_id();
+        quitting_ = true;
+        lockReleased_.notify_all();
+        // Another holder finishes what it does with the window first; the threads waiting
+        // for the lock wake up, see it quitting and leave without it.
+        lockReleased_.wait(guard, [&] {
+            return waiting_ == 0 && (owner_ == std::thread::id() || owner_ == self);
+        });
+    }
     delete this;
 }

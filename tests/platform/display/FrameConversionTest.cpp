@@ -40,14 +40,25 @@ TEST(ConvertFrameTest, LooksEachIndexUpIntoRowsOfTheGivenPitch)
 {
     uint32 table[256];
     for (int i = 0; i < 256; i++)
-        table[i] = 0xFF000000u | (i * 0x010101u);
-    const uint8 indices[2 * 3] = { 0, 1, 255, 9, 8, 7 };
+        table[i] = 0xFF000000u | (i * 0x010203u);
+    // Rows of 19: sixteen taken a word at a time, three one by one; every byte position of
+    // the words gets an index of its own, the extremes included.
+    const int width = 19;
+    const int height = 2;
+    const int pitch = 21; // pixels
+    std::vector<uint8> indices(width * height);
+    for (size_t i = 0; i < indices.size(); i++)
+        indices[i] = static_cast<uint8>(i * 37 + 255);
     const uint32 untouched = 0xDEADBEEF;
-    std::vector<uint32> pixels(2 * 4, untouched); // rows of 4 pixels, 3 of them used
-    platform::ConvertFrame(indices, 3, 2, table, pixels.data(), 4 * sizeof(uint32));
-    const std::vector<uint32> expected = { table[0], table[1], table[255], untouched,
-        table[9], table[8], table[7], untouched };
-    EXPECT_EQ(pixels, expected);
+    std::vector<uint32> pixels(pitch * height, untouched);
+    platform::ConvertFrame(indices.data(), width, height, table, pixels.data(),
+        pitch * sizeof(uint32));
+    for (int y = 0; y < height; y++) {
+        for (int x = 0; x < pitch; x++) {
+            uint32 expected = x < width ? table[indices[y * width + x]] : untouched;
+            EXPECT_EQ(pixels[y * pitch + x], expected) << "at " << x << ", " << y;
+        }
+    }
 }
 
 TEST(FitPictureTest, KeepsTheShapeAndCentresIt)

@@ -305,6 +305,11 @@ struct FailureCase {
     const char* message; // part of the error
 };
 
+void PrintTo(const FailureCase& failure, std::ostream* out)
+{
+    *out << failure.path;
+}
+
 class RecordingFailureTest : public testing::TestWithParam<FailureCase> {};
 
 TEST_P(RecordingFailureTest, IsReportedClearly)

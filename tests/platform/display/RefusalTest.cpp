@@ -60,6 +60,11 @@ struct NoDisplayCase {
     const char* videoDriver;                  // SDL_VIDEODRIVER, or null for none
 };
 
+void PrintTo(const NoDisplayCase& test, std::ostream* out)
+{
+    *out << test.name;
+}
+
 class NoDisplayTest : public testing::TestWithParam<NoDisplayCase> {
 protected:
     void SetUp() override

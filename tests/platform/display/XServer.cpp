@@ -2,15 +2,13 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
-
-extern char** environ;
 
 namespace display_test {
 
@@ -22,19 +20,22 @@ void XServerEnvironment::SetUp()
     const char* argv[] = { "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
         "-nolisten", "tcp", "-noreset", nullptr };
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, ready[0]);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    int spawned = posix_spawnp(&server_, "Xvfb", &actions, nullptr,
-        const_cast<char* const*>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(ready[1]);
-    if (spawned != 0) {
+    // Forked rather than spawned, so that the server is told to go when the test program
+    // ends in any way, a crash included, not only through TearDown.
+    pid_t parent = getpid();
+    server_ = fork();
+    ASSERT_GE(server_, 0) << "cannot start Xvfb";
+    if (server_ == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent)
+            _exit(1);
         close(ready[0]);
-        server_ = -1;
-        FAIL() << "cannot start Xvfb (is the xvfb package installed?)";
+        int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, 2);
+        execvp("Xvfb", const_cast<char* const*>(argv));
+        _exit(127);
     }
+    close(ready[1]);
 
     // Xvfb writes its display number once it takes clients.
     std::string number;
@@ -42,7 +43,7 @@ void XServerEnvironment::SetUp()
     while (read(ready[0], &c, 1) == 1 && c != '\n')
         number += c;
     close(ready[0]);
-    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+    ASSERT_FALSE(number.empty()) << "Xvfb did not start (is the xvfb package installed?)";
     setenv("DISPLAY", (":" + number).c_str(), 1);
 }
 

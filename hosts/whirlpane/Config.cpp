@@ -1,0 +1,137 @@
+#include "Config.h"
+
+#include "Saving.h"
+#include "Session.h"
+
+#include <Application.h>
+#include <StringView.h>
+#include <View.h>
+#include <Window.h>
+#include <platform/Windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// Below the module's view: what the host says about the preview the module declines.
+const BRect kNoteFrame(17, 266, 309, 280);
+const char* const kNoPreview = "No preview: the saver runs full screen only.";
+
+// The settings as the Blanket host's 12-byte block.
+struct Block {
+    int32 cycle_speed;
+    int32 drawing_gap;
+    int32 drawing_speed;
+};
+
+const char* const kKeys[3] = { "CycleSpeed", "DrawingGap", "DrawingSpeed" };
+
+} // namespace
+
+int RunConfig(const Addon& addon, SettingsStore& store, const ConfigOptions& options)
+{
+    std::string warning;
+    BMessage loaded = store.Load(&warning);
+    if (!warning.empty())
+        std::fprintf(stderr, "whirlpane: %s\n", warning.c_str());
+    // What the module is given, and what it hands back when the panel closes.
+    BMessage given = WithDefaults(loaded);
+    BMessage archive = given;
+
+    Session& session = Session::Current();
+    session.StopAfter(options.seconds);
+    BApplication application("application/x-vnd.whirlpane-host");
+
+    BWindow* window = nullptr;
+    BScreenSaver* saver = nullptr;
+    Block* block = nullptr;
+    bool configuring = false;
+
+    // On the UI thread, which is this one: the loop ends, and the panel is read below.
+    platform::SetWindowCloseHandler([&window](BWindow* closed) {
+        if (closed == window)
+            Session::Current().Finish(0);
+    });
+
+    session.Run([&] {
+        window = new BWindow(kConfigWindowFrame, kConfigWindowTitle, B_TITLED_WINDOW,
+            B_NOT_ZOOMABLE);
+        BView* panel = new BView(kConfigPanelFrame, "config view", B_FOLLOW_ALL, B_WILL_DRAW);
+        panel->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
+        window->AddChild(panel);
+        BStringView* note = new BStringView(kNoteFrame, "preview note", "",
+            B_FOLLOW_LEFT | B_FOLLOW_BOTTOM, B_WILL_DRAW);
+        note->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
+        window->AddChild(note);
+
+        window->Show();
+        if (!platform::IsWindowOnScreen(window)) {
+            std::fprintf(stderr, "whirlpane: no display to show the settings window on (%s)\n",
+                platform::WindowError(window).c_str());
+            session.Finish(kNoDisplay);
+            return;
+        }
+        BRect frame = window->Frame();
+        window->SetSizeLimits(frame.Width(), 10000, frame.Height(), 10000);
+
+        if (options.blanket) {
+            int32 values[3] = { 5, 5, 5 };
+            for (int i = 0; i < 3; i++)
+                archive.FindInt32(kKeys[i], &values[i]);
+            block = static_cast<Block*>(std::malloc(sizeof(Block)));
+            if (block != nullptr)
+                *block = { values[0], values[1], values[2] };
+            addon.initialize(block, block != nullptr ? sizeof(Block) : 0);
+            addon.startConfig(panel);
+        } else {
+            saver = addon.instantiate(&archive, 0);
+            // The preferences ask for a preview first; this module declines it.
+            if (saver->StartSaver(note, true) != B_OK && window->Lock()) {
+                note->SetText(kNoPreview);
+                window->Unlock();
+            }
+            saver->StartConfig(panel);
+        }
+        configuring = true;
+    });
+    platform::SetWindowCloseHandler(nullptr);
+
+    // Closed: the panel's values into the module's record, then from there into the store.
+    // The panel's controls are read before its window goes.
+    if (configuring && options.blanket) {
+        addon.stopConfig();
+        void* kept = nullptr;
+        int32 size = 0;
+        addon.cleanup(&kept, &size);
+        if (kept != nullptr && size == static_cast<int32>(sizeof(Block))) {
+            const Block* record = static_cast<const Block*>(kept);
+            archive.MakeEmpty();
+            archive.AddInt32(kKeys[0], record->cycle_speed);
+            archive.AddInt32(kKeys[1], record->drawing_gap);
+            archive.AddInt32(kKeys[2], record->drawing_speed);
+        }
+        if (kept != block)
+            std::free(kept);
+        std::free(block);
+    } else if (configuring) {
+        saver->StopConfig();
+        saver->SaveState(&archive);
+        delete saver;
+    }
+    if (window != nullptr)
+        window->PostMessage(B_QUIT_REQUESTED);
+
+    // Written only when changed, so that a store that could not be read stays as it is until
+    // the user has chosen other settings.
+    int status = session.ExitStatus();
+    if (configuring && !SameSettings(archive, given)) {
+        std::string error;
+        if (!store.Save(archive, &error)) {
+            std::fprintf(stderr, "whirlpane: %s\n", error.c_str());
+            if (status == 0)
+                status = 1;
+        }
+    }
+    return status;
+}

@@ -1,0 +1,25 @@
+// The host's preferences window: the module builds its panel in a view of it, and closing the
+// window stores the settings, as the screen-saver preferences (the class-based interface) or
+// the Blanket host (the C entry points) would.
+#pragma once
+
+#include "Addon.h"
+#include "SettingsStore.h"
+
+#include <Rect.h>
+
+struct ConfigOptions {
+    bool blanket = false;
+    // Close by itself after this many seconds, as if the user had; 0: only when closed.
+    double seconds = 0;
+};
+
+// The window on the screen, and the view handed to the module within it.
+inline const char* const kConfigWindowTitle = "Whirlpane Settings";
+inline const BRect kConfigWindowFrame(100, 100, 419, 389);
+inline const BRect kConfigPanelFrame(10, 10, 309, 259);
+
+// Runs until the window is closed (or the time is up, or a SIGINT or SIGTERM arrives), then
+// stores the settings if they changed. Returns the process's exit status: kNoDisplay when
+// there is no display to show the window on, 1 when the settings cannot be stored.
+int RunConfig(const Addon& addon, SettingsStore& store, const ConfigOptions& options);

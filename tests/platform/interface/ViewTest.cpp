@@ -1,0 +1,199 @@
+// The view tree: how views follow their parent's size, what they may draw on, the focus and
+// the pointer's target as views come and go, and input that meets a locked window.
+#include "InterfaceTestSupport.h"
+
+#include <Slider.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace interface_test;
+
+namespace {
+
+void ExpectFrame(BRect frame, BRect expected)
+{
+    EXPECT_EQ(frame.left, expected.left);
+    EXPECT_EQ(frame.top, expected.top);
+    EXPECT_EQ(frame.right, expected.right);
+    EXPECT_EQ(frame.bottom, expected.bottom);
+}
+
+TEST(ResizingModeTest, EachEdgeFollowsTheEdgeOfTheParentItsModeNames)
+{
+    // A child (10, 10, 59, 39) of a parent (0, 0, 199, 99) that grows by 100 x 50.
+    struct Case {
+        const char* what;
+        uint32 mode;
+        BRect expected;
+    };
+    const Case cases[] = {
+        { "left and top", B_FOLLOW_LEFT | B_FOLLOW_TOP, BRect(10, 10, 59, 39) },
+        { "none", B_FOLLOW_NONE, BRect(10, 10, 59, 39) },
+        { "right and bottom", B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM, BRect(110, 60, 159, 89) },
+        { "all", B_FOLLOW_ALL, BRect(10, 10, 159, 89) },
+        { "left-right, top", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, BRect(10, 10, 159, 39) },
+        { "left, top-bottom", B_FOLLOW_LEFT | B_FOLLOW_TOP_BOTTOM, BRect(10, 10, 59, 89) },
+        { "centred", B_FOLLOW_H_CENTER | B_FOLLOW_V_CENTER, BRect(60, 35, 109, 64) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BView parent(BRect(0, 0, 199, 99), "parent", B_FOLLOW_NONE, 0);
+        BView* child = new BView(BRect(10, 10, 59, 39), "child", c.mode, 0);
+        parent.AddChild(child);
+        parent.ResizeBy(100, 50);
+        ExpectFrame(child->Frame(), c.expected);
+        parent.ResizeBy(-100, -50);
+        ExpectFrame(child->Frame(), BRect(10, 10, 59, 39));
+    }
+    EXPECT_EQ(B_FOLLOW_LEFT | B_FOLLOW_TOP, 0x1212u);
+    EXPECT_EQ(B_FOLLOW_ALL, 0x1234u);
+}
+
+TEST(ResizingModeTest, AResizedWindowCarriesItsViewsAlong)
+{
+    TestWindow window(BRect(0, 0, 299, 199));
+    BView* panel = window.Add(new BView(BRect(10, 10, 289, 189), "panel", B_FOLLOW_ALL, 0));
+    BView* corner = new BView(BRect(200, 150, 269, 169), "corner",
+        B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM, 0);
+    window->Lock();
+    panel->AddChild(corner);
+    window->Unlock();
+
+    // As the UI thread reports the user's resize: the window's new size in pixels.
+    platform::InputEvent resized;
+    resized.kind = platform::InputEvent::kResized;
+    resized.width = 400;
+    resized.height = 250;
+    window.Deliver(resized);
+    ExpectFrame(window->Bounds(), BRect(0, 0, 399, 249));
+    ExpectFrame(panel->Frame(), BRect(10, 10, 389, 239));
+    ExpectFrame(corner->Frame(), BRect(300, 200, 369, 219));
+    window.Draw();
+    EXPECT_EQ(window.Width(), 400);
+    EXPECT_EQ(window.Height(), 250);
+}
+
+TEST(ViewDrawingTest, AChildDrawsOnlyWithinItsAncestors)
+{
+    TestWindow window;
+    BView* parent = window.Add(new BView(BRect(10, 10, 49, 49), "parent", B_FOLLOW_NONE, 0));
+    parent->SetViewColor({ 255, 0, 0, 255 });
+    BView* child = new BView(BRect(20, 20, 79, 79), "child", B_FOLLOW_NONE, 0);
+    child->SetViewColor({ 0, 0, 255, 255 });
+    window->Lock();
+    parent->AddChild(child);
+    window->Unlock();
+
+    window.Draw();
+    EXPECT_EQ(window.Pixel(35, 35), 0xff0000ffu) << "inside both: the child";
+    EXPECT_EQ(window.Pixel(15, 15), 0xffff0000u) << "the parent alone";
+    EXPECT_EQ(window.Pixel(55, 55), Packed(ui_color(B_PANEL_BACKGROUND_COLOR)))
+        << "the child's own bounds reach here, its parent's do not";
+}
+
+TEST(ViewTreeTest, TabMovesTheFocusAlongTheNavigableViewsInTreeOrder)
+{
+    TestWindow window;
+    auto navigable = [](const char* name, float top) {
+        return new BView(BRect(0, top, 99, top + 9), name, B_FOLLOW_NONE, B_NAVIGABLE);
+    };
+    BView* first = window.Add(navigable("first", 0));
+    window.Add(new BView(BRect(0, 20, 99, 29), "plain", B_FOLLOW_NONE, B_WILL_DRAW));
+    BView* group = window.Add(new BView(BRect(0, 40, 199, 99), "group", B_FOLLOW_NONE, 0));
+    BView* nested = navigable("nested", 0);
+    BView* last = navigable("last", 20);
+    window->Lock();
+    group->AddChild(nested);
+    group->AddChild(last);
+    window->Unlock();
+
+    EXPECT_EQ(window->CurrentFocus(), nullptr);
+    const struct {
+        uint32 modifiers;
+        BView* focus;
+    } steps[] = {
+        { 0, first }, { 0, nested }, { 0, last }, { 0, first }, // forward, wrapping
+        { B_SHIFT_KEY, last }, { B_SHIFT_KEY, nested },       // backward
+    };
+    for (const auto& step : steps) {
+        window.Key(B_TAB, step.modifiers);
+        EXPECT_EQ(window->CurrentFocus(), step.focus) << step.focus->Name();
+        EXPECT_TRUE(step.focus->IsFocus());
+    }
+    // Ctrl+Tab is a key for the focus view, not navigation.
+    window.Key(B_TAB, B_CONTROL_KEY);
+    EXPECT_EQ(window->CurrentFocus(), nested);
+}
+
+TEST(ViewTreeTest, AViewThatLeavesTheWindowIsForgottenAsFocusAndPointerTarget)
+{
+    TestWindow window;
+    BSlider* kept = window.Add(new BSlider(BRect(10, 10, 209, 59), "kept", "kept: ", nullptr, 0, 10));
+    BSlider* removed = window.Add(
+        new BSlider(BRect(10, 70, 209, 119), "removed", "removed: ", nullptr, 0, 10));
+    window->Lock();
+    removed->MakeFocus();
+    EXPECT_TRUE(window->RemoveChild(removed));
+    EXPECT_EQ(window->CurrentFocus(), nullptr);
+    window->Unlock();
+    delete removed;
+    window.Key(B_TAB);
+    EXPECT_EQ(window->CurrentFocus(), kept) << "only the view left takes the focus";
+
+    // Deleted in the middle of a drag: the rest of the drag goes nowhere.
+    BPoint thumb = kept->ThumbFrame().LeftTop();
+    window.Press(kept, BPoint(thumb.x + 2, thumb.y + 2));
+    BPoint origin = kept->ConvertToWindow(B_ORIGIN);
+    window->Lock();
+    delete kept;
+    EXPECT_EQ(window->CountChildren(), 0);
+    EXPECT_EQ(window->CurrentFocus(), nullptr);
+    window->Unlock();
+    platform::InputEvent move;
+    move.kind = platform::InputEvent::kMouseMoved;
+    move.where = BPoint(origin.x + 100, origin.y + 20);
+    window.Deliver(move);
+    move.kind = platform::InputEvent::kMouseUp;
+    window.Deliver(move);
+    window.Draw();
+}
+
+TEST(ViewTreeTest, InputWaitsWhileAnotherThreadHoldsTheWindowAndKeepsItsOrder)
+{
+    TestWindow window;
+    BSlider* slider = window.Add(
+        new BSlider(BRect(10, 10, 209, 59), "slider", "value: ", nullptr, 0, 10));
+    window->Lock();
+    BRect bar = slider->BarFrame();
+    window->Unlock();
+    BPoint middle(bar.left + bar.Width() / 2, bar.top + 2);
+
+    std::atomic<bool> held { false };
+    std::atomic<bool> release { false };
+    std::thread holder([&] {
+        window->Lock();
+        held = true;
+        while (!release)
+            std::this_thread::yield();
+        window->Unlock();
+    });
+    while (!held)
+        std::this_thread::yield();
+
+    // This thread plays the UI thread: it must not wait for the lock, and nothing is handled
+    // while the other thread holds it.
+    window.Click(slider, middle);
+    window.Key(B_TAB);
+    window.Key(B_RIGHT_ARROW);
+    EXPECT_EQ(slider->Value(), 0);
+    EXPECT_EQ(window->CurrentFocus(), nullptr);
+
+    release = true;
+    holder.join();
+    platform::DeliverPendingInput(window.Get());
+    EXPECT_EQ(slider->Value(), 6) << "the click (5), then Tab, then the arrow key";
+    EXPECT_EQ(window->CurrentFocus(), slider);
+}
+
+} // namespace
