@@ -5,8 +5,9 @@
 
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+PREFIX ?= /usr/local
 
-.PHONY: run test bench build clean
+.PHONY: run test bench build install uninstall clean
 
 build:
 	scripts/install-deps.sh build
@@ -41,6 +42,24 @@ bench:
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DWHIRLPANE_TESTS=OFF -DWHIRLPANE_BENCH=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build build-bench -j$(JOBS)
 	cd build-bench && ctest -L bench --verbose
+
+# Installs under PREFIX (and DESTDIR), XScreenSaver's hack and settings where it looks for
+# them, and the add-on in the installing user's screen-saver folder.
+install:
+	scripts/install-deps.sh build
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_FLAGS) >/dev/null
+	cmake --build build -j$(JOBS)
+	DESTDIR=$(DESTDIR) cmake --install build
+
+# Removes exactly what the last `make install` from this tree put in place (give it the same
+# DESTDIR).
+INSTALLED_FROM ?= build
+uninstall:
+	@test -f $(INSTALLED_FROM)/install_manifest.txt || { echo "Nothing was installed from this tree."; exit 1; }
+	@while IFS= read -r file || [ -n "$$file" ]; do \
+		rm -f -- "$(DESTDIR)$$file" && echo "Removed $(DESTDIR)$$file"; \
+	done < $(INSTALLED_FROM)/install_manifest.txt
+	@rm -f $(INSTALLED_FROM)/install_manifest.txt
 
 clean:
 	rm -rf build build-asan build-tsan build-bench

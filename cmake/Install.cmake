@@ -29,7 +29,7 @@ install(CODE "
     set(hack \"\$ENV{DESTDIR}${WHIRLPANE_XSCREENSAVER_HACKS}/whirlpane\")
     file(MAKE_DIRECTORY \"\$ENV{DESTDIR}${WHIRLPANE_XSCREENSAVER_HACKS}\")
     file(CREATE_LINK \"${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/whirlpane\" \"\${hack}\" SYMBOLIC)
-    list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${hack}\")
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"${WHIRLPANE_XSCREENSAVER_HACKS}/whirlpane\")
     message(STATUS \"Installing: \${hack}\")
 ")
 
@@ -40,7 +40,8 @@ install(CODE "
     else()
         set(data \"\$ENV{HOME}/.local/share\")
     endif()
-    set(folder \"\$ENV{DESTDIR}\${data}/whirlpane/boot/home/config/add-ons/Screen Savers\")
+    # file(INSTALL) puts DESTDIR in front of the folder itself.
+    set(folder \"\${data}/whirlpane/boot/home/config/add-ons/Screen Savers\")
     file(INSTALL \"\$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${WHIRLPANE_LIBRARY_DIR}/Whirlpane\"
         DESTINATION \"\${folder}\" USE_SOURCE_PERMISSIONS)
 ")

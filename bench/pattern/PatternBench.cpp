@@ -135,6 +135,13 @@ void BM_Picture(benchmark::State& state, Result* result)
     state.counters["calls_px"] = result->callsPerPixel;
 }
 
+std::string TargetText()
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%.2f", kRandomTarget);
+    return text;
+}
+
 void PrintSummary()
 {
     std::printf("\nPattern engine against the bare C-library calls of the same evaluations\n"
@@ -151,15 +158,15 @@ void PrintSummary()
             continue;
         const Composition& composition = *result.composition;
         double ratio = result.renderSeconds / result.floorSeconds;
-        const char* note = "";
+        std::string note;
         if (composition.noLibraryCalls)
             note = "  no library call of its own: the floor is only the quantisation's "
                    "floor(), no target";
         else if (composition.random)
-            note = ratio <= kRandomTarget ? "  PASS" : "  OVER TARGET";
+            note = (ratio <= kRandomTarget ? "  within " : "  above ") + TargetText();
         std::printf("%-14s %9.2f %13.2f %9.2f %7.3f%s\n", composition.name.c_str(),
             result.renderSeconds * 1e9 / kPixels, result.floorSeconds * 1e9 / kPixels,
-            result.callsPerPixel, ratio, note);
+            result.callsPerPixel, ratio, note.c_str());
         if (composition.random) {
             randomRender += result.renderSeconds;
             randomFloor += result.floorSeconds;
@@ -171,9 +178,9 @@ void PrintSummary()
 
     double ratio = randomRender / randomFloor;
     std::printf("\nRandom compositions, all %d together: %.2f ns/pixel against a floor of %.2f, "
-                "ratio %.3f, target at most %.2f: %s\n",
+                "ratio %.3f, target at most %s: %s\n",
         randomCount, randomRender * 1e9 / (randomCount * kPixels),
-        randomFloor * 1e9 / (randomCount * kPixels), ratio, kRandomTarget,
+        randomFloor * 1e9 / (randomCount * kPixels), ratio, TargetText().c_str(),
         ratio <= kRandomTarget ? "PASS" : "OVER TARGET");
     if (ratio > kRandomTarget)
         std::printf("(Not counted as a failure: on a busy machine run it again.)\n");

@@ -43,6 +43,9 @@ std::unique_ptr<platform::ScreenPresenter> MakePresenter(const SavingOptions& op
         };
         return platform::MakeRecordingPresenter(recording);
     }
+    case Presentation::kForeignWindow:
+        // FIXME: drawing into a foreign window is coming to the platform.
+        return nullptr;
     case Presentation::kFullScreen:
     default:
         return platform::MakeFullScreenPresenter();
@@ -68,7 +71,9 @@ int RunSaving(const Addon& addon, SettingsStore& store, const SavingOptions& opt
     platform::SetScreenPresenterFactory([options] { return MakePresenter(options); });
     Session& session = Session::Current();
     session.StopAfter(options.presentation == Presentation::kRecording ? 0 : options.seconds);
-    if (options.presentation != Presentation::kRecording)
+    // A hack leaves input to XScreenSaver, which stops it with SIGTERM.
+    if (options.presentation != Presentation::kRecording
+        && options.presentation != Presentation::kForeignWindow)
         platform::SetUserInputHandler([] { Session::Current().Finish(0); });
 
     BApplication application("application/x-vnd.whirlpane-host");
@@ -113,7 +118,8 @@ int RunSaving(const Addon& addon, SettingsStore& store, const SavingOptions& opt
         std::string error = platform::LastPresentationError();
         if (!error.empty()) {
             std::fprintf(stderr, "whirlpane: cannot take the display: %s\n", error.c_str());
-            if (options.presentation == Presentation::kRecording)
+            if (options.presentation == Presentation::kRecording
+                || options.presentation == Presentation::kForeignWindow)
                 session.Finish(1);
             else if (!platform::IsWindowOnScreen(window))
                 session.Finish(kNoDisplay);

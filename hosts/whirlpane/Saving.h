@@ -13,6 +13,8 @@ enum class Presentation {
     kFullScreen,
     kWindow,
     kRecording,
+    // An X window of someone else's: XScreenSaver's, or the root window (0).
+    kForeignWindow,
 };
 
 struct SavingOptions {
@@ -22,6 +24,8 @@ struct SavingOptions {
     // its end, ten seconds by default).
     double seconds = 0;
     std::string recordPath;
+    unsigned long foreignWindow = 0;
+    bool showFrameRate = false;
     // Values for this run only, given on the command line: archive key and value.
     std::vector<std::pair<std::string, int32>> overrides;
 };

@@ -25,15 +25,17 @@ namespace {
 const char* kUsage
     = "usage: whirlpane [run] [--window] [OPTIONS]\n"
       "       whirlpane record FILE.gif|FILE.png [OPTIONS]\n"
-      "       whirlpane config [--blanket] [--addon PATH] [--seconds N]\n"
-      "                      the settings window; closing it stores the settings\n"
+      "       whirlpane --root [--window-id ID] [OPTIONS]   (as an XScreenSaver hack)\n"
       "options:\n"
-      "  --seconds N         stop after N seconds (a recording: its length, 10 by default;\n"
-      "                      config: close the window as if the user had)\n"
+      "  --seconds N         stop after N seconds (a recording: its length, 10 by default)\n"
       "  --blanket           drive the add-on through its C entry points\n"
       "  --addon PATH        the add-on to load\n"
       "  --cycle-speed N, --drawing-gap N, --drawing-speed N\n"
-      "                      settings for this run only\n";
+      "                      settings for this run only\n"
+      "  --root              draw into $XSCREENSAVER_WINDOW, or the root window\n"
+      "  --window-id ID      draw into the X window ID (decimal, or hex with 0x)\n"
+      "  --fps               show the frame rate\n"
+      "Options may also be written with one dash.\n";
 
 int Usage(const std::string& problem)
 {
@@ -66,6 +68,26 @@ bool ParseInt32(const std::string& text, int32* value)
     return true;
 }
 
+// An X window id: decimal, or hexadecimal with 0x (either case).
+bool ParseWindowId(const std::string& text, unsigned long* id, int base = 0)
+{
+    errno = 0;
+    char* end = nullptr;
+    unsigned long long parsed = std::strtoull(text.c_str(), &end, base);
+    if (errno != 0 || end == text.c_str() || *end != '\0' || text[0] == '-' || parsed > 0xffffffffULL)
+        return false;
+    *id = static_cast<unsigned long>(parsed);
+    return true;
+}
+
+// XScreenSaver's hacks take their options with one dash; ours take two. Both are accepted.
+std::string WithTwoDashes(const std::string& arg)
+{
+    if (arg.size() > 2 && arg[0] == '-' && arg[1] != '-')
+        return "-" + arg;
+    return arg;
+}
+
 bool EndsWith(std::string text, const char* suffix)
 {
     for (char& c : text)
@@ -80,7 +102,9 @@ int main(int argc, char** argv)
 {
     Session::CatchSignals();
 
-    std::vector<std::string> args(argv + 1, argv + argc);
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; i++)
+        args.push_back(WithTwoDashes(argv[i]));
     std::string command = "run";
     size_t next = 0;
     if (!args.empty() && args[0][0] != '-') {
@@ -94,6 +118,9 @@ int main(int argc, char** argv)
 
     SavingOptions options;
     std::string addonPath;
+    bool root = false;
+    bool hasWindowId = false;
+    unsigned long windowId = 0;
     if (command == "record") {
         if (next >= args.size() || args[next][0] == '-')
             return Usage("record needs a file name ending in .gif or .png");
@@ -124,6 +151,15 @@ int main(int argc, char** argv)
                                                      : "DrawingSpeed";
             options.overrides.emplace_back(key, value);
             i++;
+        } else if (arg == "--root" && command == "run") {
+            root = true;
+        } else if (arg == "--window-id" && command == "run") {
+            if (i + 1 >= args.size() || !ParseWindowId(args[i + 1], &windowId))
+                return Usage("--window-id needs an X window id");
+            hasWindowId = true;
+            i++;
+        } else if (arg == "--fps") {
+            options.showFrameRate = true;
         } else if (arg == "--blanket") {
             options.blanket = true;
         } else if (arg == "--addon") {
@@ -133,6 +169,17 @@ int main(int argc, char** argv)
         } else {
             return Usage("unknown option \"" + arg + "\"");
         }
+    }
+
+    // As a hack: the window XScreenSaver names, the one given, or the root window.
+    if (root || hasWindowId) {
+        options.presentation = Presentation::kForeignWindow;
+        if (!hasWindowId) {
+            const char* named = std::getenv("XSCREENSAVER_WINDOW");
+            if (named != nullptr && *named != '\0' && !ParseWindowId(named, &windowId, 16))
+                return Usage(std::string("XSCREENSAVER_WINDOW is not a window id: ") + named);
+        }
+        options.foreignWindow = windowId;
     }
 
     Addon addon;

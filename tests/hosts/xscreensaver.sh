@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# Whirlpane as a hack of the real XScreenSaver, on an Xvfb screen of its own, run as an
+# ordinary user (XScreenSaver refuses root): activated, it fills the screen and its colours
+# move; deactivated, it is gone within a second, and XScreenSaver saw it end on SIGTERM.
+#   xscreensaver.sh WHIRLPANE
+set -euo pipefail
+whirlpane=$(readlink -f "$1")
+user=whirlpane-hack-test
+
+if [ "$(id -u)" -ne 0 ]; then
+    echo "SKIP: needs root to make an ordinary user for XScreenSaver"
+    exit 0
+fi
+id -u "$user" >/dev/null 2>&1 || useradd --system --no-create-home --shell /usr/sbin/nologin "$user"
+
+work=$(mktemp -d /tmp/whirlpane-xscreensaver-XXXXXX)
+trap 'pkill -u "$user" 2>/dev/null || true; rm -rf "$work"' EXIT
+chmod 755 "$work"
+cat >"$work/.xscreensaver" <<CONFIG
+mode: one
+selected: 0
+fade: False
+unfade: False
+splash: False
+lock: False
+timeout: 0:30:00
+cycle: 0:00:00
+dpmsEnabled: False
+programs: $whirlpane --root --drawing-speed 11 --drawing-gap 10 --cycle-speed 10 \\n
+CONFIG
+
+cat >"$work/inside.sh" <<'INSIDE'
+#!/usr/bin/env bash
+# Runs as the user, inside the X server.
+cd "$HOME"
+xscreensaver -no-splash -verbose >"$HOME/xscreensaver.log" 2>&1 &
+for _ in $(seq 1 50); do
+    xscreensaver-command -version >/dev/null 2>&1 && break
+    sleep 0.1
+done
+xscreensaver-command -activate >/dev/null
+for _ in $(seq 1 100); do
+    pgrep -x whirlpane >/dev/null && break
+    sleep 0.1
+done
+pgrep -x whirlpane >/dev/null || { echo "the hack never started" >"$HOME/result"; exit 0; }
+# The first picture is drawn at once and held; wait for its colours to come up.
+for _ in $(seq 1 60); do
+    sleep 0.1
+    import -window root "$HOME/first.png" 2>/dev/null || continue
+    lit=$(convert "$HOME/first.png" -crop 1280x960+0+32 +repage -format '%[fx:maxima>0.05]' info:)
+    [ "$lit" = 1 ] && break
+done
+sleep 1
+import -window root "$HOME/first.png"
+sleep 0.5
+import -window root "$HOME/second.png"
+start=$(date +%s%N)
+xscreensaver-command -deactivate >/dev/null
+gone=""
+for _ in $(seq 1 60); do
+    if ! pgrep -x whirlpane >/dev/null; then
+        gone=$(( ($(date +%s%N) - start) / 1000000 ))
+        break
+    fi
+    sleep 0.05
+done
+echo "${gone:-never}" >"$HOME/gone"
+xscreensaver-command -exit >/dev/null 2>&1 || true
+sleep 0.5
+echo done >"$HOME/result"
+INSIDE
+chmod 755 "$work/inside.sh"
+chown -R "$user" "$work"
+
+runuser -u "$user" -- env -i HOME="$work" USER="$user" PATH=/usr/local/bin:/usr/bin:/bin \
+    LANG=C.UTF-8 xvfb-run -a -s "-screen 0 1280x1024x24" "$work/inside.sh"
+
+fail() {
+    echo "FAIL: $*"
+    echo "--- XScreenSaver's log:"
+    cat "$work/xscreensaver.log" 2>/dev/null || true
+    exit 1
+}
+[ "$(cat "$work/result" 2>/dev/null)" = done ] || fail "$(cat "$work/result" 2>/dev/null || echo 'no result')"
+for bar in 1280x32+0+0 1280x32+0+992; do
+    max=$(convert "$work/first.png" -crop "$bar" +repage -format '%[fx:maxima]' info:)
+    [ "$max" = 0 ] || fail "the bar $bar is not black"
+done
+lit=$(convert "$work/first.png" -crop 1280x960+0+32 +repage -fill white +opaque black \
+    -format '%[fx:mean]' info:)
+awk -v lit="$lit" 'BEGIN { exit !(lit > 0.5) }' || fail "only $lit of the screen shows the saver"
+changed=$(compare -metric AE "$work/first.png" "$work/second.png" null: 2>&1 || true)
+awk -v n="${changed%% *}" 'BEGIN { exit !(n > 100000) }' || fail "only $changed pixels changed"
+gone=$(cat "$work/gone")
+[ "$gone" != never ] && [ "$gone" -le 1000 ] || fail "the hack was not gone within a second ($gone ms)"
+grep -Eiq 'whirlpane.*(terminated with signal 15|killed|exited normally)|signal 15' "$work/xscreensaver.log" \
+    || fail "XScreenSaver's log does not show the hack ending on SIGTERM"
+if grep -Eiq 'whirlpane.*(crashed|core dumped|exited with status [1-9])' "$work/xscreensaver.log"; then
+    fail "XScreenSaver saw the hack fail"
+fi
+echo "xscreensaver: ok ($lit of the screen lit, $changed pixels changed, gone in $gone ms)"
