@@ -7,7 +7,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: run test bench build install uninstall clean
+.PHONY: run test bench fuzz build install uninstall clean
 
 build:
 	scripts/install-deps.sh build
@@ -36,6 +36,17 @@ test:
 	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWHIRLPANE_TESTS=ON -DWHIRLPANE_SANITIZE=thread $(CMAKE_FLAGS) >/dev/null
 	cmake --build build-tsan -j$(JOBS)
 	cd build-tsan && ctest --output-on-failure -j$(JOBS) -L threads
+	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWHIRLPANE_FUZZ=ON -DWHIRLPANE_FUZZ_SECONDS=10 >/dev/null
+	cmake --build build-fuzz -j$(JOBS)
+	cd build-fuzz && ctest --output-on-failure -j$(JOBS)
+
+# Each fuzz target for FUZZ_SECONDS (default five minutes).
+FUZZ_SECONDS ?= 300
+fuzz:
+	scripts/install-deps.sh test
+	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWHIRLPANE_FUZZ=ON -DWHIRLPANE_FUZZ_SECONDS=$(FUZZ_SECONDS) >/dev/null
+	cmake --build build-fuzz -j$(JOBS)
+	cd build-fuzz && ctest --output-on-failure --timeout $$(( $(FUZZ_SECONDS) + 120 ))
 
 bench:
 	scripts/install-deps.sh bench
@@ -62,4 +73,4 @@ uninstall:
 	@rm -f $(INSTALLED_FROM)/install_manifest.txt
 
 clean:
-	rm -rf build build-asan build-tsan build-bench
+	rm -rf build build-asan build-tsan build-bench build-fuzz
