@@ -123,7 +123,7 @@ extern "C" void module_start_config(BView* view)
 
     // Each slider lies 10 below the real bottom of the one before, once that one has taken
     // its preferred size, and as wide.
-    struct SliderSpec {
+    struct SliderSetup {
         BSlider** global;
         const char* label;
         int32 minimum;
@@ -133,7 +133,7 @@ extern "C" void module_start_config(BView* view)
         int32 hashMarks;
         int32 Settings::*field;
     };
-    const SliderSpec sliders[] = {
+    const SliderSetup sliders[] = {
         { &sl_cycle_speed, "cycle speed: ", 0, 10, "slow", "fast", 11, &Settings::cycle_speed },
         { &sl_drawing_gap, "drawing gap (secs): ", 0, 10, "0", "10", 11, &Settings::drawing_gap },
         { &sl_drawing_speed, "drawing speed: ", 1, 9, "slow", "fast", 9,
@@ -141,16 +141,16 @@ extern "C" void module_start_config(BView* view)
     };
     frame.top = frame.bottom + 10;
     frame.bottom = frame.top + 40;
-    for (const SliderSpec& spec : sliders) {
-        BSlider* slider = new BSlider(frame, nullptr, spec.label, nullptr, spec.minimum,
-            spec.maximum, B_BLOCK_THUMB, B_FOLLOW_LEFT | B_FOLLOW_TOP,
+    for (const SliderSetup& setup : sliders) {
+        BSlider* slider = new BSlider(frame, nullptr, setup.label, nullptr, setup.minimum,
+            setup.maximum, B_BLOCK_THUMB, B_FOLLOW_LEFT | B_FOLLOW_TOP,
             B_NAVIGABLE | B_WILL_DRAW | B_FRAME_EVENTS);
         slider->ResizeToPreferred();
-        slider->SetLimitLabels(spec.minLabel, spec.maxLabel);
-        slider->SetHashMarkCount(spec.hashMarks);
+        slider->SetLimitLabels(setup.minLabel, setup.maxLabel);
+        slider->SetHashMarkCount(setup.hashMarks);
         slider->SetHashMarks(B_HASH_MARKS_BOTTOM);
-        slider->SetValue(read_setting(spec.field));
-        *spec.global = slider;
+        slider->SetValue(read_setting(setup.field));
+        *setup.global = slider;
         view->AddChild(slider, nullptr);
         BRect placed = slider->Frame();
         frame = BRect(placed.left, placed.bottom + 10, placed.right, placed.bottom + 50);

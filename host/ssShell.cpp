@@ -56,7 +56,14 @@ MinimalSaver::MinimalSaver(BMessage* archive, image_id image)
         GetInt32(archive, "DrawingSpeed", defaults.drawing_speed));
 }
 
-MinimalSaver::~MinimalSaver() = default;
+MinimalSaver::~MinimalSaver()
+{
+    // The record in force must not outlive this instance: readers fall back to the defaults
+    // rather than read freed memory. A record another instance or the host put in force
+    // since stays.
+    Settings* mine = &mySettings_;
+    std::atomic_ref<Settings*>(settings).compare_exchange_strong(mine, nullptr);
+}
 
 int32 MinimalSaver::GetInt32(const BMessage* msg, const char* name, int32 default_int)
 {

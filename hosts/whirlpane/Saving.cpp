@@ -158,8 +158,7 @@ int RunSaving(const Addon& addon, SettingsStore& store, const SavingOptions& opt
         std::string error;
         if (!store.Save(archive, &error)) {
             std::fprintf(stderr, "whirlpane: %s\n", error.c_str());
-            if (session.ExitStatus() == 0)
-                session.Finish(1);
+            return session.ExitStatus() == 0 ? 1 : session.ExitStatus();
         }
     }
     return session.ExitStatus();

@@ -30,11 +30,14 @@ enum : uint32 {
     B_FOLLOW_ALL_SIDES = B_FOLLOW_ALL,
 };
 
+// View flags.
 enum : uint32 {
+    B_FULL_UPDATE_ON_RESIZE = 0x80000000,
     B_WILL_DRAW = 0x20000000,
-    B_PULSE_NEEDED = 0x08000000,
+    B_PULSE_NEEDED = 0x10000000,
+    B_NAVIGABLE_JUMP = 0x08000000,
+    B_FRAME_EVENTS = 0x04000000,
     B_NAVIGABLE = 0x02000000,
-    B_FRAME_EVENTS = 0x01000000,
 };
 
 // Keys as views receive them in KeyDown: the character, or one of these.

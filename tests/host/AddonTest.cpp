@@ -274,8 +274,15 @@ TEST_F(AddonTest, TheLatestInstanceOwnsTheSettings)
     int32 value = 0;
     state.FindInt32("CycleSpeed", &value);
     EXPECT_EQ(value, 2) << "SaveState reads the record in force: the second instance's";
+    // Deleting an instance whose record is not in force changes nothing; deleting the one in
+    // force leaves no pointer to its freed record (AddressSanitizer would see the read).
     delete a;
+    BMessage again;
+    b->SaveState(&again);
+    again.FindInt32("CycleSpeed", &value);
+    EXPECT_EQ(value, 2);
     delete b;
+    ExpectSettings(Record(), 5, 5, 5);
 }
 
 TEST_F(AddonTest, StartSaverOnlyRefusesThePreview)

@@ -36,6 +36,13 @@ void QuitEventLoop();
 // that are themselves waiting for the UI thread. A null handler removes it.
 void SetUserInputHandler(std::function<void()> handler);
 
+// Called on the UI thread when a screen can no longer be shown because its window went away
+// under it (a foreign window destroyed by its owner, see MakeForeignWindowPresenter). The
+// screen has stopped drawing; the host should stop the saver and close it. As for the input
+// handler, the call comes after the event has been handled, outside every window's code; the
+// same rules hold. A null handler removes it.
+void SetScreenLostHandler(std::function<void()> handler);
+
 // Runs `work` on the UI thread and returns when it is done. On the UI thread it runs at once.
 void RunOnUIThread(const std::function<void()>& work);
 

@@ -19,6 +19,17 @@ std::unique_ptr<ScreenPresenter> MakeFullScreenPresenter();
 // A resizable 640 x 480 window; the picture is scaled to fit it as in full screen.
 std::unique_ptr<ScreenPresenter> MakeWindowPresenter();
 
+// An X window that exists already, as XScreenSaver hands its hacks one (0: the display's root
+// window). The picture fills it, scaled to fit as in full screen, and follows its size. The
+// window stays its owner's: it is not mapped, moved or resized, no window of our own is
+// shown, and its keys and clicks are not reported as the user's input (the owner stops the
+// saver). When its owner destroys it, the screen stops drawing and the screen-lost handler
+// (platform/EventLoop.h) is called; close the screen then. With `showFrameRate` the frames
+// presented per second are shown in its bottom left corner ("FPS: 59.9"), as hacks do with
+// --fps. Opening fails when the window does not exist or cannot be drawn into.
+std::unique_ptr<ScreenPresenter> MakeForeignWindowPresenter(unsigned long xWindow,
+    bool showFrameRate);
+
 enum class RecordingFormat {
     kFromExtension, // ".gif" or ".png", either case
     kGif,

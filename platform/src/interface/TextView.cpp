@@ -148,9 +148,8 @@ void BTextView::Relayout()
         }
         if (paragraphEnd >= length)
             break;
+        // A text that ends in a line break ends in an empty line.
         paragraph = paragraphEnd + 1;
-        if (paragraph == length)
-            lines_.push_back({ length, length });
     }
 }
 

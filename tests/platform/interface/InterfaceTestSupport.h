@@ -2,6 +2,7 @@
 // backing store all the same), input handed to it as the UI thread hands it, and its pixels.
 #pragma once
 
+#include "Fonts.h"
 #include "Input.h"
 
 #include <View.h>
@@ -99,10 +100,8 @@ private:
     {
         platform::InputEvent event;
         event.kind = kind;
-        window_->Lock();
         event.where = view->ConvertToWindow(where);
-        window_->Unlock();
-        event.buttons = kind == platform::InputEvent::kMouseUp ? 0 : B_PRIMARY_MOUSE_BUTTON;
+        event.buttons = kind == platform::InputEvent::kMouseUp ? 0u : uint32(B_PRIMARY_MOUSE_BUTTON);
         event.modifiers = modifiers;
         return event;
     }
