@@ -4,7 +4,7 @@
 #   lib/whirlpane/                          the platform library and the add-on
 #   /usr/libexec/xscreensaver/whirlpane     the hack: a link to the command
 #   /usr/share/xscreensaver/config/         whirlpane.xml, its settings dialog
-#   share/man/man6/whirlpane.6, share/applications/whirlpane.desktop, share/icons/...
+#   share/man/man6/whirlpane.6, share/applications/whirlpane.desktop, share/icons/hicolor/...
 #   the installing user's screen-saver folder: the add-on again, as the hosts load it
 include(GNUInstallDirs)
 
@@ -45,3 +45,9 @@ install(CODE "
     file(INSTALL \"\$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${WHIRLPANE_LIBRARY_DIR}/Whirlpane\"
         DESTINATION \"\${folder}\" USE_SOURCE_PERMISSIONS)
 ")
+
+# The add-on's own icons, exported from the built file, for the desktop entry.
+install(FILES ${CMAKE_BINARY_DIR}/icons/whirlpane-32.png
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps RENAME whirlpane.png)
+install(FILES ${CMAKE_BINARY_DIR}/icons/whirlpane-16.png
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/16x16/apps RENAME whirlpane.png)

@@ -196,6 +196,7 @@ int main(int, char** argv)
 {
     BApplication* app = new BApplication("application/x-vnd.Be-peexecutable");
 
+    // argv[0] is the path the file was launched by, as the boot volume names it.
     if (std::strcmp(argv[0], right_path) == 0) {
         BAlert* about = new BAlert("Whirlpane", kAboutText, "Oh", nullptr, nullptr,
             B_WIDTH_AS_USUAL, B_INFO_ALERT);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # `make install` into a temporary DESTDIR holds the command, the platform library, the
 # add-on (also in the installing user's screen-saver folder), XScreenSaver's hack and
-# settings, the man page and the desktop entry; `make uninstall` removes exactly that.
+# settings, the man page, the desktop entry and its icons; `make uninstall` removes exactly
+# that.
 #   install.sh SOURCE_DIR BUILD_DIR
 set -euo pipefail
 source=$1
@@ -25,6 +26,8 @@ expected=(
     usr/share/xscreensaver/config/whirlpane.xml
     usr/local/share/man/man6/whirlpane.6
     usr/local/share/applications/whirlpane.desktop
+    usr/local/share/icons/hicolor/32x32/apps/whirlpane.png
+    usr/local/share/icons/hicolor/16x16/apps/whirlpane.png
     "home/installer/.local/share/whirlpane/boot/home/config/add-ons/Screen Savers/Whirlpane"
 )
 for file in "${expected[@]}"; do

@@ -1,6 +1,7 @@
 #include <Alert.h>
 
 #include <platform/EventLoop.h>
+#include <platform/SystemColors.h>
 
 #include <SDL.h>
 
@@ -11,6 +12,13 @@
 #include <cstdlib>
 
 namespace {
+
+// Entries of the system colour map (platform/SystemColors.h).
+constexpr int kBlack = 0;
+constexpr int kPanelGrey = 248;
+constexpr int kPanelHighlight = 250;
+constexpr int kDarkKeyline = 253;
+constexpr int kLightKeyline = 254;
 
 Uint32 MessageBoxFlags(alert_type type)
 {
@@ -102,8 +110,21 @@ bool BAlert::AskInMessageBox(int32* answer) const
             flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
         buttons.push_back({ flags, static_cast<int>(i), ButtonLabel(i) });
     }
+    // The look of the interface kit: black on panel grey, light buttons with a dark keyline.
+    const rgb_color* tints = platform::SystemColorMap();
+    auto colour = [tints](int index) {
+        return SDL_MessageBoxColor { tints[index].red, tints[index].green, tints[index].blue };
+    };
+    SDL_MessageBoxColorScheme scheme {};
+    scheme.colors[SDL_MESSAGEBOX_COLOR_BACKGROUND] = colour(kPanelGrey);
+    scheme.colors[SDL_MESSAGEBOX_COLOR_TEXT] = colour(kBlack);
+    scheme.colors[SDL_MESSAGEBOX_COLOR_BUTTON_BORDER] = colour(kDarkKeyline);
+    scheme.colors[SDL_MESSAGEBOX_COLOR_BUTTON_BACKGROUND] = colour(kPanelHighlight);
+    scheme.colors[SDL_MESSAGEBOX_COLOR_BUTTON_SELECTED] = colour(kLightKeyline);
+
     SDL_MessageBoxData box {};
     box.flags = MessageBoxFlags(type_) | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
+    box.colorScheme = &scheme;
     box.title = title_.c_str();
     box.message = text_.c_str();
     box.numbuttons = static_cast<int>(buttons.size());
