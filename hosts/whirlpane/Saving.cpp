@@ -44,8 +44,7 @@ std::unique_ptr<platform::ScreenPresenter> MakePresenter(const SavingOptions& op
         return platform::MakeRecordingPresenter(recording);
     }
     case Presentation::kForeignWindow:
-        // FIXME: drawing into a foreign window is coming to the platform.
-        return nullptr;
+        return platform::MakeForeignWindowPresenter(options.foreignWindow, options.showFrameRate);
     case Presentation::kFullScreen:
     default:
         return platform::MakeFullScreenPresenter();
@@ -71,9 +70,11 @@ int RunSaving(const Addon& addon, SettingsStore& store, const SavingOptions& opt
     platform::SetScreenPresenterFactory([options] { return MakePresenter(options); });
     Session& session = Session::Current();
     session.StopAfter(options.presentation == Presentation::kRecording ? 0 : options.seconds);
-    // A hack leaves input to XScreenSaver, which stops it with SIGTERM.
-    if (options.presentation != Presentation::kRecording
-        && options.presentation != Presentation::kForeignWindow)
+    // A hack leaves input to XScreenSaver, which stops it with SIGTERM; it ends by itself
+    // only when its window goes.
+    if (options.presentation == Presentation::kForeignWindow)
+        platform::SetScreenLostHandler([] { Session::Current().Finish(0); });
+    else if (options.presentation != Presentation::kRecording)
         platform::SetUserInputHandler([] { Session::Current().Finish(0); });
 
     BApplication application("application/x-vnd.whirlpane-host");
@@ -150,6 +151,7 @@ int RunSaving(const Addon& addon, SettingsStore& store, const SavingOptions& opt
     if (window != nullptr)
         window->PostMessage(B_QUIT_REQUESTED);
     platform::SetUserInputHandler(nullptr);
+    platform::SetScreenLostHandler(nullptr);
     platform::SetScreenPresenterFactory(nullptr);
 
     // Only values changed while running are written (this run's own values are not kept):

@@ -33,6 +33,8 @@ cat >"$work/inside.sh" <<'INSIDE'
 #!/usr/bin/env bash
 # Runs as the user, inside the X server.
 cd "$HOME"
+# A hack that has ended but is not yet reaped by XScreenSaver is no longer running.
+running() { ps -C whirlpane -o stat= | grep -qv '^Z'; }
 xscreensaver -no-splash -verbose >"$HOME/xscreensaver.log" 2>&1 &
 for _ in $(seq 1 50); do
     xscreensaver-command -version >/dev/null 2>&1 && break
@@ -40,10 +42,10 @@ for _ in $(seq 1 50); do
 done
 xscreensaver-command -activate >/dev/null
 for _ in $(seq 1 100); do
-    pgrep -x whirlpane >/dev/null && break
+    running && break
     sleep 0.1
 done
-pgrep -x whirlpane >/dev/null || { echo "the hack never started" >"$HOME/result"; exit 0; }
+running || { echo "the hack never started" >"$HOME/result"; exit 0; }
 # The first picture is drawn at once and held; wait for its colours to come up.
 for _ in $(seq 1 60); do
     sleep 0.1
@@ -55,11 +57,20 @@ sleep 1
 import -window root "$HOME/first.png"
 sleep 0.5
 import -window root "$HOME/second.png"
+# Selecting the hack again makes XScreenSaver stop the running one (SIGTERM) and reap it.
+first=$(pgrep -o -x whirlpane)
+xscreensaver-command -select 1 >/dev/null
+for _ in $(seq 1 50); do
+    now=$(pgrep -n -x whirlpane || true)
+    [ -n "$now" ] && [ "$now" != "$first" ] && running && break
+    sleep 0.1
+done
+sleep 1
 start=$(date +%s%N)
 xscreensaver-command -deactivate >/dev/null
 gone=""
 for _ in $(seq 1 60); do
-    if ! pgrep -x whirlpane >/dev/null; then
+    if ! running; then
         gone=$(( ($(date +%s%N) - start) / 1000000 ))
         break
     fi
@@ -94,9 +105,9 @@ changed=$(compare -metric AE "$work/first.png" "$work/second.png" null: 2>&1 || 
 awk -v n="${changed%% *}" 'BEGIN { exit !(n > 100000) }' || fail "only $changed pixels changed"
 gone=$(cat "$work/gone")
 [ "$gone" != never ] && [ "$gone" -le 1000 ] || fail "the hack was not gone within a second ($gone ms)"
-grep -Eiq 'whirlpane.*(terminated with signal 15|killed|exited normally)|signal 15' "$work/xscreensaver.log" \
-    || fail "XScreenSaver's log does not show the hack ending on SIGTERM"
-if grep -Eiq 'whirlpane.*(crashed|core dumped|exited with status [1-9])' "$work/xscreensaver.log"; then
+grep -Eq 'child pid [0-9]+ \(.*whirlpane\) exited normally with SIGTERM' "$work/xscreensaver.log" \
+    || fail "XScreenSaver's log does not show the hack ending normally on SIGTERM"
+if grep -Eiq 'whirlpane.*(crashed|core dumped|exited with status [1-9]|unexpectedly)' "$work/xscreensaver.log"; then
     fail "XScreenSaver saw the hack fail"
 fi
 echo "xscreensaver: ok ($lit of the screen lit, $changed pixels changed, gone in $gone ms)"

@@ -25,6 +25,7 @@ namespace {
 // Four pixels of four indices (the low 32 bits of `indices`), gathered in a vector register:
 // one 16-byte store instead of four, with the joining done by the vector units, which the
 // lookups leave idle.
+WHIRLPANE_FRAME_BUFFER_READ
 inline __m128i LookUpFour(const uint32* table, uint64 indices)
 {
     __m128i a = _mm_cvtsi32_si128(static_cast<int>(table[indices & 0xFF]));
@@ -38,6 +39,7 @@ inline __m128i LookUpFour(const uint32* table, uint64 indices)
 // Sixteen pixels a turn: the indices are read eight to a 64-bit word and taken apart with
 // shifts, so that the loads left are the table's. About twice as fast here as a loop over
 // single bytes.
+WHIRLPANE_FRAME_BUFFER_READ
 inline void ConvertRow(const uint8* in, int width, const uint32* table, uint32* out)
 {
     int x = 0;
@@ -45,8 +47,8 @@ inline void ConvertRow(const uint8* in, int width, const uint32* table, uint32* 
         for (; x + 16 <= width; x += 16) {
             uint64 a;
             uint64 b;
-            std::memcpy(&a, in + x, 8);
-            std::memcpy(&b, in + x + 8, 8);
+            __builtin_memcpy(&a, in + x, 8);
+            __builtin_memcpy(&b, in + x + 8, 8);
 #if defined(__SSE2__)
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), LookUpFour(table, a));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + 4), LookUpFour(table, a >> 32));
@@ -64,14 +66,97 @@ inline void ConvertRow(const uint8* in, int width, const uint32* table, uint32* 
         out[x] = table[in[x]];
 }
 
+// ConvertRow with each pixel written twice, side by side.
+WHIRLPANE_FRAME_BUFFER_READ
+inline void DoubleRow(const uint8* in, int width, const uint32* table, uint32* out)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; x + 8 <= width; x += 8) {
+            uint64 eight;
+            __builtin_memcpy(&eight, in + x, 8);
+            __m128i low = LookUpFour(table, eight);
+            __m128i high = LookUpFour(table, eight >> 32);
+            uint32* to = out + 2 * x;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_unpacklo_epi32(low, low));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4), _mm_unpackhi_epi32(low, low));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 8), _mm_unpacklo_epi32(high, high));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 12), _mm_unpackhi_epi32(high, high));
+        }
+    }
+#endif
+    for (; x < width; x++) {
+        uint64 pixel = table[in[x]];
+        pixel |= pixel << 32;
+        __builtin_memcpy(out + 2 * x, &pixel, 8);
+    }
+}
+
+// The input position whose pixel lies under the centre of output position `at`, when `count`
+// input positions are spread over `outCount`.
+inline int SourceOf(int at, int count, int outCount)
+{
+    return static_cast<int>((int64(2) * at + 1) * count / (int64(2) * outCount));
+}
+
 } // namespace
 
+WHIRLPANE_FRAME_BUFFER_READ
 void ConvertFrame(const uint8* indices, int width, int height, const uint32 table[256],
     void* pixels, int pitch)
 {
     for (int y = 0; y < height; y++) {
         ConvertRow(indices + static_cast<size_t>(y) * width, width, table,
             reinterpret_cast<uint32*>(static_cast<uint8*>(pixels) + static_cast<size_t>(y) * pitch));
+    }
+}
+
+void FrameScaler::MapColumns(int width, int outWidth)
+{
+    if (width == mappedWidth_ && outWidth == mappedOutWidth_)
+        return;
+    columns_.resize(outWidth);
+    for (int x = 0; x < outWidth; x++)
+        columns_[x] = static_cast<uint16>(SourceOf(x, width, outWidth));
+    row_.resize(width);
+    mappedWidth_ = width;
+    mappedOutWidth_ = outWidth;
+}
+
+WHIRLPANE_FRAME_BUFFER_READ
+void FrameScaler::Scale(const uint8* indices, int width, int height, const uint32 table[256],
+    void* pixels, int pitch, int outWidth, int outHeight)
+{
+    if (width <= 0 || height <= 0 || outWidth <= 0 || outHeight <= 0)
+        return;
+    const int factor = outWidth == width ? 1 : outWidth == 2 * width ? 2 : 0;
+    if (factor == 0)
+        MapColumns(width, outWidth);
+
+    const size_t rowBytes = static_cast<size_t>(outWidth) * sizeof(uint32);
+    const uint32* previousRow = nullptr;
+    int previousSource = -1;
+    for (int y = 0; y < outHeight; y++) {
+        uint32* out = reinterpret_cast<uint32*>(static_cast<uint8*>(pixels) + static_cast<size_t>(y) * pitch);
+        int source = SourceOf(y, height, outHeight);
+        if (source == previousSource) {
+            // The row just made is still in the cache.
+            std::memcpy(out, previousRow, rowBytes);
+            continue;
+        }
+        const uint8* in = indices + static_cast<size_t>(source) * width;
+        if (factor == 1) {
+            ConvertRow(in, width, table, out);
+        } else if (factor == 2) {
+            DoubleRow(in, width, table, out);
+        } else {
+            ConvertRow(in, width, table, row_.data());
+            for (int x = 0; x < outWidth; x++)
+                out[x] = row_[columns_[x]];
+        }
+        previousRow = out;
+        previousSource = source;
     }
 }
 

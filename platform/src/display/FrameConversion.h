@@ -9,6 +9,7 @@
 #include <SDL.h>
 
 #include <cstddef>
+#include <vector>
 
 namespace platform {
 
@@ -17,7 +18,7 @@ void BuildPixelTable(const rgb_color palette[256], const SDL_PixelFormat* format
     uint32 table[256]);
 
 // Looks each index up in `table`: width x height indices, rows `width` apart, into 32-bit
-// pixels, rows `pitch` bytes apart.
+// pixels, rows `pitch` bytes apart. The indices may be the live frame buffer.
 void ConvertFrame(const uint8* indices, int width, int height, const uint32 table[256],
     void* pixels, int pitch);
 
@@ -25,6 +26,26 @@ void ConvertFrame(const uint8* indices, int width, int height, const uint32 tabl
 // texture cannot be locked.
 bool UploadFrame(SDL_Texture* texture, const uint8* indices, int width, int height,
     const uint32 table[256]);
+
+// Nearest-neighbour scaling of a frame of indices into 32-bit pixels, each index looked up
+// once: width x height indices, rows `width` apart, become outWidth x outHeight pixels, rows
+// `pitch` bytes apart. Output pixel (x, y) shows the index under its centre. Doubling and
+// copying at the same size have loops of their own; output rows that show the same input row
+// are copied from the first. The indices may be the live frame buffer. Keeps the column map
+// of the last size it was asked for.
+class FrameScaler {
+public:
+    void Scale(const uint8* indices, int width, int height, const uint32 table[256],
+        void* pixels, int pitch, int outWidth, int outHeight);
+
+private:
+    void MapColumns(int width, int outWidth);
+
+    int mappedWidth_ = 0;
+    int mappedOutWidth_ = 0;
+    std::vector<uint16> columns_; // the input column of each output column
+    std::vector<uint32> row_;     // one input row, looked up
+};
 
 // Where a width x height picture goes in an output of outWidth x outHeight: as large as fits,
 // its shape kept, centred.

@@ -2,18 +2,6 @@
 
 namespace platform {
 
-// The frame buffer stands for video memory: the drawing thread stores into it while this
-// reads it, with no lock, by design (the module takes none). ThreadSanitizer is told not to
-// watch these reads. The loop must stay a loop: a call to memcpy would be watched anyway.
-#if defined(__clang__)
-#define WHIRLPANE_FRAME_BUFFER_READ __attribute__((no_sanitize("thread")))
-#elif defined(__GNUC__)
-#define WHIRLPANE_FRAME_BUFFER_READ                                                          \
-    __attribute__((no_sanitize("thread"), optimize("no-tree-loop-distribute-patterns")))
-#else
-#define WHIRLPANE_FRAME_BUFFER_READ
-#endif
-
 WHIRLPANE_FRAME_BUFFER_READ
 bool TakeFrame(const uint8* frameBuffer, uint8* copy, size_t count)
 {

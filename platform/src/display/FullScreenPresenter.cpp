@@ -1,6 +1,6 @@
 #include <platform/Presenters.h>
 
-#include "SdlScreen.h"
+#include "OwnWindowScreen.h"
 
 namespace platform {
 
@@ -8,7 +8,7 @@ namespace platform {
 // other screens and the desktop's resolution untouched while the saver runs.
 std::unique_ptr<ScreenPresenter> MakeFullScreenPresenter()
 {
-    return std::make_unique<SdlScreen>(WindowStyle {
+    return std::make_unique<OwnWindowScreen>(WindowStyle {
         .fullScreen = true,
         .resizable = false,
         .hidePointer = true,

@@ -1,47 +1,60 @@
-// A screen shown in an SDL window, full screen or not: what the full-screen and the window
-// presenters share. All of its SDL work happens on the UI thread.
+// A screen shown in an SDL window: what the presenters with a window share, whether the
+// window is our own (OwnWindowScreen) or someone else's (ForeignWindowScreen). It hands the
+// palette over from the thread that sets it and, at the display's refresh, paints the frame
+// buffer when it or the palette changed, reading it as a display reads video memory. All of its SDL work happens on the UI thread.
 #pragma once
 
 #include <platform/Presentation.h>
 
+#include "FrameRateOverlay.h"
+#include "ScreenPainter.h"
 #include "UIThread.h"
 
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 namespace platform {
 
-struct WindowStyle {
-    bool fullScreen;
-    bool resizable;
-    bool hidePointer;
-    int width; // the window's first size, unless full screen
-    int height;
-};
-
-class SdlScreen final : public ScreenPresenter, private UIClient {
+class SdlScreen : public ScreenPresenter, private UIClient {
 public:
-    explicit SdlScreen(const WindowStyle& style);
+    status_t Open(const char* title, const uint8* frameBuffer, int width, int height) final;
+    void Show() final;
+    void PaletteChanged(const rgb_color palette[256]) final;
+    void Close() final;
+
+protected:
+    explicit SdlScreen(bool showFrameRate);
+    // A subclass calls Close in its own destructor, while its part of the screen is there.
     ~SdlScreen() override;
 
-    status_t Open(const char* title, const uint8* frameBuffer, int width, int height) override;
-    void Show() override;
-    void PaletteChanged(const rgb_color palette[256]) override;
-    void Close() override;
+    // The window's side, on the UI thread. MakeWindow makes or takes the window, hidden, and
+    // may ask for the software path even where a GPU would draw; ShowWindow shows it;
+    // ReleaseWindow gives it up, after the painter has gone, also after a failed MakeWindow.
+    virtual SDL_Window* MakeWindow(const char* title, bool* software, std::string* error) = 0;
+    virtual void ShowWindow() = 0;
+    virtual void ReleaseWindow() = 0;
+    // Each event while shown, after the screen's own handling.
+    virtual void WindowEvent(const SDL_Event& event) = 0;
+    // Asked on each turn while shown: whether the window has gone.
+    virtual bool WindowLost() { return false; }
+
+    SDL_Window* Window() const { return window_; }
+    // The whole window is to be drawn again at the next refresh.
+    void Redraw() { redraw_ = true; }
+    // The window is gone: drawing stops for good and the host is told.
+    void StopDrawing();
 
 private:
     bool OpenOnUIThread(const char* title, std::string* error);
-    bool CreateTexture(std::string* error);
     void CloseOnUIThread();
 
-    void HandleEvent(const SDL_Event& event) override;
-    UIClock::time_point Tick(UIClock::time_point now) override;
-    bool IsOurs(Uint32 windowID) const;
-    void FollowPointer(int x, int y);
+    void HandleEvent(const SDL_Event& event) final;
+    UIClock::time_point Tick(UIClock::time_point now) final;
     void Present();
 
-    const WindowStyle style_;
+    const bool showFrameRate_;
     bool opened_ = false; // the caller's own: Open succeeded and Close has not run
     const uint8* frameBuffer_ = nullptr;
     int width_ = 0;
@@ -57,19 +70,15 @@ private:
     bool open_ = false;
     bool shown_ = false;
     bool redraw_ = true;
-    bool pointerHidden_ = false;
+    bool stopped_ = false;
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
-    SDL_PixelFormat* format_ = nullptr;
-    std::vector<uint8> frame_; // the indices last presented
+    std::unique_ptr<ScreenPainter> painter_;
+    std::unique_ptr<FrameRateOverlay> frameRate_;
+    std::vector<uint8> lastLook_; // the frame buffer as last looked at
     uint64 shownGeneration_ = 0;
     uint32 pixelTable_[256] = {};
     UIClock::duration period_ {};
     UIClock::time_point nextPresent_ {};
-    bool pointerAnchored_ = false;
-    int anchorX_ = 0;
-    int anchorY_ = 0;
 };
 
 } // namespace platform

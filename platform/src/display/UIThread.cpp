@@ -20,8 +20,11 @@ UIClient::~UIClient() = default;
 namespace {
 
 // While video is in use, the loop reads SDL's events at least this often, even when no client
-// has anything due: X only tells SDL about input when SDL asks.
+// has anything due: X only tells SDL about input when SDL asks. A client due within the
+// longer interval reads them on its own turn instead, which spares the loop a wake-up of its
+// own between a screen's frames.
 constexpr auto kEventInterval = std::chrono::milliseconds(10);
+constexpr auto kLongestEventInterval = std::chrono::milliseconds(20);
 
 bool IsHeadlessDriver(const char* name)
 {
@@ -61,6 +64,7 @@ public:
     void RunHostLoop(const std::function<void()>& started);
     void Quit();
     void SetInputHandler(std::function<void()> handler);
+    void SetLostHandler(std::function<void()> handler);
 
     // The UI thread's own state, touched on the UI thread only.
     void AddClient(UIClient* client) { clients_.push_back(client); }
@@ -68,13 +72,14 @@ public:
     bool AcquireVideo(std::string* error);
     void ReleaseVideo();
     void NotifyInput() { inputSeen_ = true; }
+    void NotifyLost() { lossSeen_ = true; }
 
 private:
     // Serves tasks, events and clients until stop() holds. `lock` is held on entry and exit.
     template <typename Stop>
     void Serve(std::unique_lock<std::mutex>& lock, Stop stop);
     UIClock::time_point Turn();
-    void DeliverInput();
+    void DeliverNotices();
     void StartInternalThread();
     void InternalMain();
 
@@ -90,11 +95,13 @@ private:
 
     std::mutex handlerLock_;
     std::function<void()> inputHandler_;
+    std::function<void()> lostHandler_;
 
     std::vector<UIClient*> clients_;
     int videoUsers_ = 0;
     int hostLoopDepth_ = 0;
     bool inputSeen_ = false;
+    bool lossSeen_ = false;
 };
 
 UILoop::~UILoop()
@@ -190,6 +197,12 @@ void UILoop::SetInputHandler(std::function<void()> handler)
     inputHandler_ = std::move(handler);
 }
 
+void UILoop::SetLostHandler(std::function<void()> handler)
+{
+    std::lock_guard<std::mutex> lock(handlerLock_);
+    lostHandler_ = std::move(handler);
+}
+
 template <typename Stop>
 void UILoop::Serve(std::unique_lock<std::mutex>& lock, Stop stop)
 {
@@ -242,26 +255,30 @@ UIClock::time_point UILoop::Turn()
     UIClock::time_point now = UIClock::now();
     UIClock::time_point next = UIClock::time_point::max();
     forEachClient([&](UIClient* client) { next = std::min(next, client->Tick(now)); });
-    if (videoUsers_ > 0)
-        next = std::min(next, now + kEventInterval);
+    if (videoUsers_ > 0 && next > now + kLongestEventInterval)
+        next = now + kEventInterval;
 
-    // The saver's screen reports input here, after every client is done with its event.
-    DeliverInput();
+    // The saver's screen reports input and the loss of its window here, after every client
+    // is done with its event.
+    DeliverNotices();
     return next;
 }
 
-void UILoop::DeliverInput()
+void UILoop::DeliverNotices()
 {
-    if (!inputSeen_)
-        return;
-    inputSeen_ = false;
-    std::function<void()> handler;
-    {
-        std::lock_guard<std::mutex> lock(handlerLock_);
-        handler = inputHandler_;
+    for (auto [seen, handlerOf] : { std::pair { &inputSeen_, &inputHandler_ },
+             std::pair { &lossSeen_, &lostHandler_ } }) {
+        if (!*seen)
+            continue;
+        *seen = false;
+        std::function<void()> handler;
+        {
+            std::lock_guard<std::mutex> lock(handlerLock_);
+            handler = *handlerOf;
+        }
+        if (handler)
+            handler();
     }
-    if (handler)
-        handler();
 }
 
 void UILoop::StartInternalThread()
@@ -374,6 +391,11 @@ void SetUserInputHandler(std::function<void()> handler)
     UILoop::Get().SetInputHandler(std::move(handler));
 }
 
+void SetScreenLostHandler(std::function<void()> handler)
+{
+    UILoop::Get().SetLostHandler(std::move(handler));
+}
+
 void RunOnUIThread(const std::function<void()>& work)
 {
     UILoop::Get().Run(work);
@@ -407,6 +429,11 @@ void ReleaseVideo()
 void NotifyUserInput()
 {
     UILoop::Get().NotifyInput();
+}
+
+void NotifyScreenLost()
+{
+    UILoop::Get().NotifyLost();
 }
 
 } // namespace platform

@@ -48,4 +48,7 @@ bool SoftwareRenderingKnown();
 // handled, outside every client.
 void NotifyUserInput();
 
+// A screen's window went away. The host's handler runs as for NotifyUserInput.
+void NotifyScreenLost();
+
 } // namespace platform

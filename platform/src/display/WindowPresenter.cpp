@@ -1,12 +1,12 @@
 #include <platform/Presenters.h>
 
-#include "SdlScreen.h"
+#include "OwnWindowScreen.h"
 
 namespace platform {
 
 std::unique_ptr<ScreenPresenter> MakeWindowPresenter()
 {
-    return std::make_unique<SdlScreen>(WindowStyle {
+    return std::make_unique<OwnWindowScreen>(WindowStyle {
         .fullScreen = false,
         .resizable = true,
         .hidePointer = false,

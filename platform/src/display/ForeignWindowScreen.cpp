@@ -1,0 +1,179 @@
+#include "ForeignWindowScreen.h"
+
+#include "XErrorTrap.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+// Last: Xlib's macros (None, Bool, Status ...) would clash with the names above.
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
+namespace platform {
+
+namespace {
+
+std::string WindowName(unsigned long window)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "0x%lx", window);
+    return name;
+}
+
+std::string DisplayName()
+{
+    const char* name = std::getenv("DISPLAY");
+    return name != nullptr ? name : "";
+}
+
+} // namespace
+
+ForeignWindowScreen::ForeignWindowScreen(unsigned long window, bool showFrameRate)
+    : SdlScreen(showFrameRate)
+    , requested_(window)
+{
+}
+
+ForeignWindowScreen::~ForeignWindowScreen()
+{
+    Close();
+}
+
+// Asked on a connection of its own, before SDL is handed the window: SDL takes the window's
+// attributes without looking whether the request failed.
+bool ForeignWindowScreen::CheckWindow(std::string* error)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        *error = "cannot connect to the X display \"" + DisplayName() + "\"";
+        return false;
+    }
+    xWindow_ = requested_ != 0 ? requested_ : DefaultRootWindow(display);
+    WatchXWindow(xWindow_);
+    watching_ = true;
+    XWindowAttributes attributes;
+    bool exists = XGetWindowAttributes(display, xWindow_, &attributes) != 0;
+    XCloseDisplay(display);
+    if (!exists) {
+        *error = "there is no window " + WindowName(xWindow_) + " on the X display \""
+            + DisplayName() + "\"";
+        return false;
+    }
+    if (attributes.c_class == InputOnly) {
+        *error = "window " + WindowName(xWindow_) + " is input-only: nothing can be drawn in it";
+        return false;
+    }
+    return true;
+}
+
+SDL_Window* ForeignWindowScreen::MakeWindow(const char*, bool* software, std::string* error)
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || std::strcmp(driver, "x11") != 0) {
+        *error = std::string("drawing into an X window needs SDL's x11 video driver, not ")
+            + (driver != nullptr ? driver : "none");
+        return nullptr;
+    }
+    if (!CheckWindow(error))
+        return nullptr;
+
+    // An accelerated renderer needs the window to be taken for OpenGL.
+    if (!*software)
+        SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "1");
+    SDL_Window* window = SDL_CreateWindowFrom(reinterpret_cast<void*>(xWindow_));
+    SDL_ResetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL);
+    if (window == nullptr) {
+        *error = "cannot draw into window " + WindowName(xWindow_) + ": " + SDL_GetError();
+        return nullptr;
+    }
+
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+        *error = "cannot draw into window " + WindowName(xWindow_) + ": " + SDL_GetError();
+        SDL_DestroyWindow(window);
+        return nullptr;
+    }
+    display_ = info.info.x11.display;
+
+    // SDL asks for no events on a window it did not make: without these it would never
+    // learn of new sizes, of parts to draw again, or of the window's end.
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display_, xWindow_, &attributes) != 0) {
+        keptEventMask_ = attributes.your_event_mask;
+        XSelectInput(display_, xWindow_, keptEventMask_ | StructureNotifyMask | ExposureMask);
+        selected_ = true;
+    }
+    XSync(display_, False);
+    if (!selected_ || XWindowFailed(xWindow_)) {
+        *error = "window " + WindowName(xWindow_) + " went away";
+        SDL_DestroyWindow(window);
+        return nullptr;
+    }
+
+    // The window's end comes as X's own event only.
+    keptSysWmState_ = SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    sysWmEnabled_ = true;
+    return window;
+}
+
+void ForeignWindowScreen::ReleaseWindow()
+{
+    if (Window() != nullptr) {
+        // The window is its owner's again, with its events as they were.
+        if (selected_ && !destroyed_)
+            XSelectInput(display_, xWindow_, keptEventMask_);
+        SDL_DestroyWindow(Window());
+    }
+    if (sysWmEnabled_ && keptSysWmState_ == SDL_DISABLE)
+        SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
+    if (display_ != nullptr)
+        XSync(display_, False);
+    if (watching_)
+        ForgetXWindow(xWindow_);
+    watching_ = false;
+    sysWmEnabled_ = false;
+    selected_ = false;
+    display_ = nullptr;
+}
+
+void ForeignWindowScreen::WindowEvent(const SDL_Event& event)
+{
+    // Keys, clicks and moves are for the window's owner to judge: none is reported.
+    switch (event.type) {
+    case SDL_SYSWMEVENT: {
+        const SDL_SysWMmsg* message = event.syswm.msg;
+        if (message == nullptr || message->subsystem != SDL_SYSWM_X11)
+            break;
+        const XEvent& x = message->msg.x11.event;
+        if (x.type == DestroyNotify && x.xdestroywindow.window == xWindow_) {
+            destroyed_ = true;
+            StopDrawing();
+        }
+        break;
+    }
+    case SDL_WINDOWEVENT:
+        if (event.window.windowID != SDL_GetWindowID(Window()))
+            break;
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            Redraw();
+            break;
+        }
+        break;
+    }
+}
+
+bool ForeignWindowScreen::WindowLost()
+{
+    // A request that failed on the window tells as much as its DestroyNotify.
+    if (XWindowFailed(xWindow_))
+        destroyed_ = true;
+    return destroyed_;
+}
+
+} // namespace platform

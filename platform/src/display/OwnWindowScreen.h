@@ -1,0 +1,38 @@
+// A screen in a window of our own, full screen or not, which reports the user's input.
+#pragma once
+
+#include "SdlScreen.h"
+
+namespace platform {
+
+struct WindowStyle {
+    bool fullScreen;
+    bool resizable;
+    bool hidePointer;
+    int width; // the window's first size, unless full screen
+    int height;
+};
+
+class OwnWindowScreen final : public SdlScreen {
+public:
+    explicit OwnWindowScreen(const WindowStyle& style);
+    ~OwnWindowScreen() override;
+
+private:
+    SDL_Window* MakeWindow(const char* title, bool* software, std::string* error) override;
+    void ShowWindow() override;
+    void ReleaseWindow() override;
+    void WindowEvent(const SDL_Event& event) override;
+
+    bool IsOurs(Uint32 windowID) const;
+    void FollowPointer(int x, int y);
+
+    const WindowStyle style_;
+    // The UI thread's own.
+    bool pointerHidden_ = false;
+    bool pointerAnchored_ = false;
+    int anchorX_ = 0;
+    int anchorY_ = 0;
+};
+
+} // namespace platform

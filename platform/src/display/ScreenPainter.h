@@ -1,0 +1,52 @@
+// Drawing a screen's frame of indices into its SDL window, scaled to fit with its shape kept
+// and black around it. Two ways: through an SDL renderer (a streaming texture drawn scaled,
+// for a GPU), or straight into the window's own surface by our own scaling loop (for the
+// software path, where that saves the texture and the renderer's scaled copy). All of it on
+// the UI thread.
+#pragma once
+
+#include <SupportDefs.h>
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+namespace platform {
+
+// What goes on top of the picture, in the window's bottom left corner: a small image that
+// changes now and then (the frame rate). Its version changes whenever its image does.
+struct Overlay {
+    SDL_Surface* image = nullptr; // 32-bit ARGB, no alpha needed
+    uint64 version = 0;
+};
+
+class ScreenPainter {
+public:
+    virtual ~ScreenPainter();
+
+    // The format that pixel tables for Paint are to be built in.
+    virtual const SDL_PixelFormat* Format() const = 0;
+
+    // Draws the width x height indices (rows `width` apart) looked up in `table`. `whole`:
+    // the window's contents are gone (shown, exposed, resized), so the bars are drawn too.
+    // False when nothing could be drawn.
+    virtual bool Paint(const uint8* indices, int width, int height, const uint32 table[256],
+        bool whole, const Overlay* overlay) = 0;
+
+    // The renderer lost its textures.
+    virtual void Reset() {}
+};
+
+// Chooses the way for `window`. On the software path the window's surface, when its pixels
+// are 32-bit, otherwise SDL's software renderer; elsewhere SDL's accelerated renderer with
+// vsync, falling back to the software path. Null, with the reason, when none works.
+std::unique_ptr<ScreenPainter> MakeScreenPainter(SDL_Window* window, bool software,
+    int width, int height, std::string* error);
+
+// The two ways, for MakeScreenPainter. `flags` are SDL_CreateRenderer's.
+std::unique_ptr<ScreenPainter> MakeRendererPainter(SDL_Window* window, Uint32 flags, int width,
+    int height, std::string* error);
+std::unique_ptr<ScreenPainter> MakeSurfacePainter(SDL_Window* window, std::string* error);
+
+} // namespace platform

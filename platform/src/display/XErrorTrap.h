@@ -1,0 +1,21 @@
+// X errors about the foreign windows that screens draw into. Such a window can be destroyed
+// by its owner at any moment, and from then on every request that names it fails, which
+// Xlib's default handler answers by ending the process. The handler installed here takes the
+// errors that name a watched window and remembers them; every other error goes on to the
+// handler that was there before, which shows it as it always did.
+#pragma once
+
+namespace platform {
+
+// Starts watching `window` (an X window id), installing the handler the first time. Call it
+// before the first request that names the window, on the thread that makes the requests.
+void WatchXWindow(unsigned long window);
+
+// Stops watching, once per WatchXWindow. Only after every request that named the window has
+// been answered (XSync), or a late error would reach the handler before.
+void ForgetXWindow(unsigned long window);
+
+// Whether an X error has named the window since it was first watched.
+bool XWindowFailed(unsigned long window);
+
+} // namespace platform

@@ -1,0 +1,46 @@
+// A window of someone else's for the saver to draw into, as XScreenSaver's preview gives one:
+// it prints its id, then obeys lines on standard input ("resize W H", "destroy", "quit").
+#include <X11/Xlib.h>
+
+#include <cstdio>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+int main(int argc, char** argv)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        std::fprintf(stderr, "x-window: no display\n");
+        return 1;
+    }
+    int width = argc > 2 ? std::stoi(argv[1]) : 400;
+    int height = argc > 2 ? std::stoi(argv[2]) : 300;
+    Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 100, 100, width,
+        height, 0, WhitePixel(display, DefaultScreen(display)),
+        WhitePixel(display, DefaultScreen(display)));
+    XMapWindow(display, window);
+    XSync(display, False);
+    std::printf("0x%lx\n", window);
+    std::fflush(stdout);
+
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        std::istringstream words(line);
+        std::string command;
+        words >> command;
+        if (command == "resize") {
+            words >> width >> height;
+            XResizeWindow(display, window, width, height);
+        } else if (command == "destroy") {
+            XDestroyWindow(display, window);
+        } else if (command == "quit") {
+            break;
+        }
+        XSync(display, False);
+        std::printf("ok\n");
+        std::fflush(stdout);
+    }
+    XCloseDisplay(display);
+    return 0;
+}
