@@ -3,6 +3,7 @@
 //   whirlpane [run] [--window] [OPTIONS]
 //   whirlpane record FILE.gif|FILE.png [OPTIONS]
 //   whirlpane config [--blanket] [--addon PATH] [--seconds N]
+//   whirlpane --root [--window-id ID] [OPTIONS]     (an XScreenSaver hack)
 
 #include "Addon.h"
 #include "Config.h"
@@ -25,6 +26,7 @@ namespace {
 const char* kUsage
     = "usage: whirlpane [run] [--window] [OPTIONS]\n"
       "       whirlpane record FILE.gif|FILE.png [OPTIONS]\n"
+      "       whirlpane config [--blanket] [--addon PATH]\n"
       "       whirlpane --root [--window-id ID] [OPTIONS]   (as an XScreenSaver hack)\n"
       "options:\n"
       "  --seconds N         stop after N seconds (a recording: its length, 10 by default)\n"
@@ -180,6 +182,8 @@ int main(int argc, char** argv)
                 return Usage(std::string("XSCREENSAVER_WINDOW is not a window id: ") + named);
         }
         options.foreignWindow = windowId;
+    } else if (options.showFrameRate) {
+        return Usage("--fps shows the frame rate in a hack's window: use it with --root or --window-id");
     }
 
     Addon addon;
