@@ -34,7 +34,17 @@ cat >"$work/inside.sh" <<'INSIDE'
 # Runs as the user, inside the X server.
 cd "$HOME"
 # A hack that has ended but is not yet reaped by XScreenSaver is no longer running.
-running() { ps -C whirlpane -o stat= | grep -qv '^Z'; }
+# Only this user's: other tests may run whirlpane beside this one.
+running() {
+    local pid
+    for pid in $(pgrep -u "$USER" -x whirlpane); do
+        case "$(ps -o stat= -p "$pid" 2>/dev/null)" in
+        Z* | "") ;;
+        *) return 0 ;;
+        esac
+    done
+    return 1
+}
 xscreensaver -no-splash -verbose >"$HOME/xscreensaver.log" 2>&1 &
 for _ in $(seq 1 50); do
     xscreensaver-command -version >/dev/null 2>&1 && break
@@ -58,10 +68,10 @@ import -window root "$HOME/first.png"
 sleep 0.5
 import -window root "$HOME/second.png"
 # Selecting the hack again makes XScreenSaver stop the running one (SIGTERM) and reap it.
-first=$(pgrep -o -x whirlpane)
+first=$(pgrep -o -u "$USER" -x whirlpane)
 xscreensaver-command -select 1 >/dev/null
 for _ in $(seq 1 50); do
-    now=$(pgrep -n -x whirlpane || true)
+    now=$(pgrep -n -u "$USER" -x whirlpane || true)
     [ -n "$now" ] && [ "$now" != "$first" ] && running && break
     sleep 0.1
 done
