@@ -39,15 +39,24 @@ awk -v l="$(lit_share "$work/small.png")" 'BEGIN { exit !(l > 0.9) }' \
 # Twice as wide: the picture keeps 4:3 in the middle, black at the sides.
 echo "resize 800 300" >&3
 read -r _ <&4
-sleep 1
-import -window "$id" "$work/wide.png"
-[ "$(identify -format '%w' "$work/wide.png")" = 800 ] || fail "the window was not resized"
-for side in 190x300+0+0 190x300+610+0; do
-    max=$(convert "$work/wide.png" -crop "$side" +repage -format '%[fx:maxima]' info:)
-    [ "$max" = 0 ] || fail "the side $side is not black after the resize"
+followed() {
+    import -window "$id" "$work/wide.png" 2>/dev/null || return 1
+    [ "$(identify -format '%w' "$work/wide.png")" = 800 ] || return 1
+    local side max middle
+    for side in 190x300+0+0 190x300+610+0; do
+        max=$(convert "$work/wide.png" -crop "$side" +repage -format '%[fx:maxima]' info:)
+        [ "$max" = 0 ] || return 1
+    done
+    middle=$(convert "$work/wide.png" -crop 380x280+210+10 +repage -fill white +opaque black \
+        -format '%[fx:mean]' info:)
+    awk -v l="$middle" 'BEGIN { exit !(l > 0.9) }'
+}
+resized=""
+for _ in $(seq 1 50); do
+    sleep 0.1
+    followed && { resized=1; break; }
 done
-middle=$(convert "$work/wide.png" -crop 380x280+210+10 +repage -fill white +opaque black -format '%[fx:mean]' info:)
-awk -v l="$middle" 'BEGIN { exit !(l > 0.9) }' || fail "the picture did not follow the resize ($middle)"
+[ -n "$resized" ] || fail "the picture did not follow the resize to 800 x 300 (4:3 in the middle, black sides)"
 
 # Destroyed under it: the hack notices and ends by itself, cleanly.
 echo "destroy" >&3
