@@ -1,5 +1,6 @@
 #include "Config.h"
 
+#include "BlanketBlock.h"
 #include "Saving.h"
 #include "Session.h"
 
@@ -17,15 +18,6 @@ namespace {
 // Below the module's view: what the host says about the preview the module declines.
 const BRect kNoteFrame(17, 266, 309, 280);
 const char* const kNoPreview = "No preview: the saver runs full screen only.";
-
-// The settings as the Blanket host's 12-byte block.
-struct Block {
-    int32 cycle_speed;
-    int32 drawing_gap;
-    int32 drawing_speed;
-};
-
-const char* const kKeys[3] = { "CycleSpeed", "DrawingGap", "DrawingSpeed" };
 
 } // namespace
 
@@ -45,7 +37,7 @@ int RunConfig(const Addon& addon, SettingsStore& store, const ConfigOptions& opt
 
     BWindow* window = nullptr;
     BScreenSaver* saver = nullptr;
-    Block* block = nullptr;
+    BlanketBlock* block = nullptr;
     bool configuring = false;
 
     // On the UI thread, which is this one: the loop ends, and the panel is read below.
@@ -76,13 +68,8 @@ int RunConfig(const Addon& addon, SettingsStore& store, const ConfigOptions& opt
         window->SetSizeLimits(frame.Width(), 10000, frame.Height(), 10000);
 
         if (options.blanket) {
-            int32 values[3] = { 5, 5, 5 };
-            for (int i = 0; i < 3; i++)
-                archive.FindInt32(kKeys[i], &values[i]);
-            block = static_cast<Block*>(std::malloc(sizeof(Block)));
-            if (block != nullptr)
-                *block = { values[0], values[1], values[2] };
-            addon.initialize(block, block != nullptr ? sizeof(Block) : 0);
+            block = MakeBlanketBlock(archive);
+            addon.initialize(block, block != nullptr ? sizeof(BlanketBlock) : 0);
             addon.startConfig(panel);
         } else {
             saver = addon.instantiate(&archive, 0);
@@ -101,19 +88,7 @@ int RunConfig(const Addon& addon, SettingsStore& store, const ConfigOptions& opt
     // The panel's controls are read before its window goes.
     if (configuring && options.blanket) {
         addon.stopConfig();
-        void* kept = nullptr;
-        int32 size = 0;
-        addon.cleanup(&kept, &size);
-        if (kept != nullptr && size == static_cast<int32>(sizeof(Block))) {
-            const Block* record = static_cast<const Block*>(kept);
-            archive.MakeEmpty();
-            archive.AddInt32(kKeys[0], record->cycle_speed);
-            archive.AddInt32(kKeys[1], record->drawing_gap);
-            archive.AddInt32(kKeys[2], record->drawing_speed);
-        }
-        if (kept != block)
-            std::free(kept);
-        std::free(block);
+        TakeBackBlanketBlock(addon, block, &archive);
     } else if (configuring) {
         saver->StopConfig();
         saver->SaveState(&archive);

@@ -1,5 +1,6 @@
 #include "Saving.h"
 
+#include "BlanketBlock.h"
 #include "Session.h"
 
 #include <Application.h>
@@ -51,13 +52,6 @@ std::unique_ptr<platform::ScreenPresenter> MakePresenter(const SavingOptions& op
     }
 }
 
-// The settings of the archive as the Blanket host's 12-byte block.
-struct Block {
-    int32 cycle_speed;
-    int32 drawing_gap;
-    int32 drawing_speed;
-};
-
 } // namespace
 
 int RunSaving(const Addon& addon, SettingsStore& store, const SavingOptions& options)
@@ -84,7 +78,7 @@ int RunSaving(const Addon& addon, SettingsStore& store, const SavingOptions& opt
         given.ReplaceInt32(key.c_str(), value);
     BMessage archive = given;
     BScreenSaver* saver = nullptr;
-    Block* block = nullptr;
+    BlanketBlock* block = nullptr;
     BDirectWindow* window = nullptr;
     BView* view = nullptr;
 
@@ -100,14 +94,8 @@ int RunSaving(const Addon& addon, SettingsStore& store, const SavingOptions& opt
         }
 
         if (options.blanket) {
-            int32 values[3] = { 5, 5, 5 };
-            const char* keys[3] = { "CycleSpeed", "DrawingGap", "DrawingSpeed" };
-            for (int i = 0; i < 3; i++)
-                archive.FindInt32(keys[i], &values[i]);
-            block = static_cast<Block*>(std::malloc(sizeof(Block)));
-            if (block != nullptr)
-                *block = { values[0], values[1], values[2] };
-            addon.initialize(block, block != nullptr ? sizeof(Block) : 0);
+            block = MakeBlanketBlock(archive);
+            addon.initialize(block, block != nullptr ? sizeof(BlanketBlock) : 0);
             addon.startSaving(view);
         } else {
             saver = addon.instantiate(&archive, 0);
@@ -130,19 +118,7 @@ int RunSaving(const Addon& addon, SettingsStore& store, const SavingOptions& opt
     // Stopped: the saver first, then the settings back into the store.
     if (options.blanket) {
         addon.stopSaving();
-        void* kept = nullptr;
-        int32 size = 0;
-        addon.cleanup(&kept, &size);
-        if (kept != nullptr && size == static_cast<int32>(sizeof(Block))) {
-            const Block* record = static_cast<const Block*>(kept);
-            archive.MakeEmpty();
-            archive.AddInt32("CycleSpeed", record->cycle_speed);
-            archive.AddInt32("DrawingGap", record->drawing_gap);
-            archive.AddInt32("DrawingSpeed", record->drawing_speed);
-        }
-        if (kept != block)
-            std::free(kept);
-        std::free(block);
+        TakeBackBlanketBlock(addon, block, &archive);
     } else if (saver != nullptr) {
         saver->StopSaver();
         saver->SaveState(&archive);

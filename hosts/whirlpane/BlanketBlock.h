@@ -1,0 +1,21 @@
+// The settings as the Blanket host keeps them: the module's 12-byte block, made from the
+// host's archive and taken back into it.
+#pragma once
+
+#include "Addon.h"
+
+#include <Message.h>
+
+struct BlanketBlock {
+    int32 cycle_speed;
+    int32 drawing_gap;
+    int32 drawing_speed;
+};
+
+// A block from the general allocator with the archive's values (5 for a missing one), to
+// hand to module_initialize; null when memory runs out.
+BlanketBlock* MakeBlanketBlock(const BMessage& archive);
+
+// Takes the record in force back with module_cleanup into the archive, then frees the block
+// the host gave and the record the module handed over, if that was another one.
+void TakeBackBlanketBlock(const Addon& addon, BlanketBlock* given, BMessage* archive);
