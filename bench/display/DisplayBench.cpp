@@ -1,14 +1,15 @@
-// Presenting one frame against its floor: looking the 307200 indices of a 640 x 480 frame up
-// in the palette's pixel table and writing them into the streaming texture that is then
-// drawn (locked, filled, unlocked), next to a memcpy of the 307200 x 4 bytes that result
-// into the same texture, which is the least any upload of the frame costs. Measured side by
-// side in one run.
+// Presenting one frame on the software path against its floor: the 307200 indices of a
+// 640 x 480 frame looked up in the palette's pixel table and written, scaled, into the
+// window's surface, next to a memcpy of the pixels that result into the same surface, which
+// is the least any upload of the frame costs. Measured side by side in one run, for a
+// 640 x 480 window (no scaling) and for a 1280 x 1024 screen (the picture doubled to
+// 1280 x 960).
 //
-// The texture belongs to SDL's software renderer, drawing into a surface of the X window's
-// usual format (XRGB8888): the path the screen takes on a machine without a GPU. It needs no
-// display. Each side runs in turn, many times; the best time of each is kept, so that a busy
-// machine disturbs the ratio as little as it can. The run reports the ratio against its
-// target but does not fail on it.
+// The surface stands for the X window's own frame buffer, in its usual format (XRGB8888):
+// what the screen draws into on a machine without a GPU. It needs no display. Each side runs
+// in turn, many times; the best time of each is kept, so that a busy machine disturbs the
+// ratio as little as it can. The run reports the ratios against their target but does not
+// fail on them.
 
 #include "FrameConversion.h"
 
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace {
@@ -29,12 +31,14 @@ const int kPixels = kWidth * kHeight;
 const double kTarget = 3.0;
 
 struct Result {
-    bool measured = false;
+    const char* name = nullptr;
+    int outWidth = 0;
+    int outHeight = 0;
     double presentSeconds = 0;
     double copySeconds = 0;
 };
 
-Result result;
+std::vector<Result> results;
 
 double SecondsBetween(std::chrono::steady_clock::time_point start,
     std::chrono::steady_clock::time_point end)
@@ -42,17 +46,12 @@ double SecondsBetween(std::chrono::steady_clock::time_point start,
     return std::chrono::duration<double>(end - start).count();
 }
 
-void BM_PresentFrame(benchmark::State& state)
+void PresentFrame(benchmark::State& state, const char* name, int outWidth, int outHeight)
 {
-    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 1280, 960, 32,
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, outWidth, outHeight, 32,
         SDL_PIXELFORMAT_RGB888);
-    SDL_Renderer* renderer = target != nullptr ? SDL_CreateSoftwareRenderer(target) : nullptr;
-    SDL_Texture* texture = renderer != nullptr
-        ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-            kWidth, kHeight)
-        : nullptr;
     SDL_PixelFormat* format = SDL_AllocFormat(SDL_PIXELFORMAT_RGB888);
-    if (texture == nullptr || format == nullptr) {
+    if (surface == nullptr || format == nullptr) {
         state.SkipWithError(SDL_GetError());
         return;
     }
@@ -71,60 +70,57 @@ void BM_PresentFrame(benchmark::State& state)
     uint32 table[256];
     platform::BuildPixelTable(palette, format, table);
 
-    std::vector<uint32> converted(kPixels);
-    platform::ConvertFrame(indices.data(), kWidth, kHeight, table, converted.data(),
-        kWidth * 4);
+    platform::FrameScaler scaler;
+    const size_t bytes = static_cast<size_t>(surface->pitch) * outHeight;
+    std::vector<uint8> presented(bytes);
+    scaler.Scale(indices.data(), kWidth, kHeight, table, presented.data(), surface->pitch,
+        outWidth, outHeight);
 
     double bestPresent = std::numeric_limits<double>::infinity();
     double bestCopy = bestPresent;
-    bool failed = false;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        failed |= !platform::UploadFrame(texture, indices.data(), kWidth, kHeight, table);
-        auto presented = std::chrono::steady_clock::now();
-        void* pixels = nullptr;
-        int pitch = 0;
-        failed |= SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0 || pitch != kWidth * 4;
-        if (!failed)
-            std::memcpy(pixels, converted.data(), kPixels * sizeof(uint32));
-        SDL_UnlockTexture(texture);
+        scaler.Scale(indices.data(), kWidth, kHeight, table, surface->pixels, surface->pitch,
+            outWidth, outHeight);
+        benchmark::ClobberMemory();
+        auto scaled = std::chrono::steady_clock::now();
+        std::memcpy(surface->pixels, presented.data(), bytes);
         benchmark::ClobberMemory();
         auto copied = std::chrono::steady_clock::now();
-        if (failed) {
-            state.SkipWithError("cannot fill the texture");
-            break;
-        }
-        double present = SecondsBetween(start, presented);
+        double present = SecondsBetween(start, scaled);
         bestPresent = std::min(bestPresent, present);
-        bestCopy = std::min(bestCopy, SecondsBetween(presented, copied));
+        bestCopy = std::min(bestCopy, SecondsBetween(scaled, copied));
         state.SetIterationTime(present);
     }
+    if (std::memcmp(surface->pixels, presented.data(), bytes) != 0)
+        state.SkipWithError("the floor's copy differs from the frame");
 
-    result.measured = true;
-    result.presentSeconds = bestPresent;
-    result.copySeconds = bestCopy;
+    results.push_back({ name, outWidth, outHeight, bestPresent, bestCopy });
     state.counters["present_us"] = bestPresent * 1e6;
     state.counters["memcpy_us"] = bestCopy * 1e6;
     state.counters["ratio"] = bestPresent / bestCopy;
 
     SDL_FreeFormat(format);
-    SDL_DestroyTexture(texture);
-    SDL_DestroyRenderer(renderer);
-    SDL_FreeSurface(target);
+    SDL_FreeSurface(surface);
 }
 
 void PrintSummary()
 {
-    if (!result.measured)
+    if (results.empty())
         return;
-    double ratio = result.presentSeconds / result.copySeconds;
-    std::printf("\nPresenting one %d x %d frame (palette lookup into the streaming texture) "
-                "against a memcpy of its %d x 4 bytes into the texture\n"
-                "best of each side: %.1f us against %.1f us, ratio %.3f, target at most %.2f: "
-                "%s\n",
-        kWidth, kHeight, kPixels, result.presentSeconds * 1e6, result.copySeconds * 1e6,
-        ratio, kTarget, ratio <= kTarget ? "PASS" : "OVER TARGET");
-    if (ratio > kTarget)
+    std::printf("\nPresenting one %d x %d frame on the software path (palette lookup and scaling "
+                "into the window's surface) against a memcpy of the pixels it makes\n",
+        kWidth, kHeight);
+    bool over = false;
+    for (const Result& result : results) {
+        double ratio = result.presentSeconds / result.copySeconds;
+        over |= ratio > kTarget;
+        std::printf("%s, %d x %d pixels: best of each side %.1f us against %.1f us, ratio "
+                    "%.3f, target at most %.2f: %s\n",
+            result.name, result.outWidth, result.outHeight, result.presentSeconds * 1e6,
+            result.copySeconds * 1e6, ratio, kTarget, ratio <= kTarget ? "PASS" : "OVER TARGET");
+    }
+    if (over)
         std::printf("(Not counted as a failure: on a busy machine run it again.)\n");
 }
 
@@ -135,10 +131,26 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 2;
-    benchmark::RegisterBenchmark("display/present_frame", BM_PresentFrame)
-        ->Iterations(2000)
-        ->UseManualTime()
-        ->Unit(benchmark::kMicrosecond);
+    const struct {
+        const char* name;
+        int outWidth;
+        int outHeight;
+    } sizes[] = {
+        { "a 640 x 480 window", 640, 480 },
+        { "a 1280 x 1024 screen", 1280, 960 },
+    };
+    for (const auto& size : sizes) {
+        benchmark::RegisterBenchmark(
+            (std::string("display/present_frame/") + std::to_string(size.outWidth) + "x"
+                + std::to_string(size.outHeight))
+                .c_str(),
+            [size](benchmark::State& state) {
+                PresentFrame(state, size.name, size.outWidth, size.outHeight);
+            })
+            ->Iterations(2000)
+            ->UseManualTime()
+            ->Unit(benchmark::kMicrosecond);
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     PrintSummary();

@@ -15,8 +15,20 @@ namespace platform {
 void BuildPixelTable(const rgb_color palette[256], const SDL_PixelFormat* format,
     uint32 table[256])
 {
-    for (int i = 0; i < 256; i++)
-        table[i] = SDL_MapRGB(format, palette[i].red, palette[i].green, palette[i].blue);
+    // Channels of more than 8 bits (10-bit formats) and palettes are SDL's to map.
+    if (format->palette != nullptr || format->Rloss > 8 || format->Gloss > 8
+        || format->Bloss > 8) {
+        for (int i = 0; i < 256; i++)
+            table[i] = SDL_MapRGB(format, palette[i].red, palette[i].green, palette[i].blue);
+        return;
+    }
+    // What SDL_MapRGB does for the other formats, without a call per entry: the table is made
+    // again at every frame.
+    for (int i = 0; i < 256; i++) {
+        table[i] = (uint32(palette[i].red) >> format->Rloss << format->Rshift)
+            | (uint32(palette[i].green) >> format->Gloss << format->Gshift)
+            | (uint32(palette[i].blue) >> format->Bloss << format->Bshift) | format->Amask;
+    }
 }
 
 namespace {
@@ -107,8 +119,9 @@ void ConvertFrame(const uint8* indices, int width, int height, const uint32 tabl
     void* pixels, int pitch)
 {
     for (int y = 0; y < height; y++) {
+        uint8* row = static_cast<uint8*>(pixels) + static_cast<size_t>(y) * pitch;
         ConvertRow(indices + static_cast<size_t>(y) * width, width, table,
-            reinterpret_cast<uint32*>(static_cast<uint8*>(pixels) + static_cast<size_t>(y) * pitch));
+            reinterpret_cast<uint32*>(row));
     }
 }
 
@@ -138,7 +151,8 @@ void FrameScaler::Scale(const uint8* indices, int width, int height, const uint3
     const uint32* previousRow = nullptr;
     int previousSource = -1;
     for (int y = 0; y < outHeight; y++) {
-        uint32* out = reinterpret_cast<uint32*>(static_cast<uint8*>(pixels) + static_cast<size_t>(y) * pitch);
+        uint32* out = reinterpret_cast<uint32*>(
+            static_cast<uint8*>(pixels) + static_cast<size_t>(y) * pitch);
         int source = SourceOf(y, height, outHeight);
         if (source == previousSource) {
             // The row just made is still in the cache.

@@ -26,6 +26,8 @@ public:
 
     // Null until there is a rate to show.
     const Overlay* Get() const { return overlay_.image != nullptr ? &overlay_ : nullptr; }
+    // What it shows, or "".
+    const std::string& Shown() const { return text_; }
 
     // "FPS: 59.9" for `rate` frames a second.
     static std::string Text(double rate);

@@ -1,7 +1,8 @@
 // A screen shown in an SDL window: what the presenters with a window share, whether the
 // window is our own (OwnWindowScreen) or someone else's (ForeignWindowScreen). It hands the
 // palette over from the thread that sets it and, at the display's refresh, paints the frame
-// buffer when it or the palette changed, reading it as a display reads video memory. All of its SDL work happens on the UI thread.
+// buffer when it or the palette changed, reading it as a display reads video memory. All of
+// its SDL work happens on the UI thread.
 #pragma once
 
 #include <platform/Presentation.h>

@@ -4,9 +4,6 @@
 // software path.
 #include "FrameConversion.h"
 #include "ScreenPainter.h"
-#include <cstdio>
-#include <cstdlib>
-#include <ctime>
 
 namespace platform {
 
@@ -66,13 +63,7 @@ bool SurfacePainter::Paint(const uint8* indices, int width, int height,
     uint8* origin = static_cast<uint8*>(surface->pixels)
         + static_cast<size_t>(picture.y) * surface->pitch
         + static_cast<size_t>(picture.x) * sizeof(uint32);
-    static bool twice = getenv("WP_TWICE") != nullptr;
-    if (twice) scaler_.Scale(indices, width, height, table, origin, surface->pitch, picture.w, picture.h);
-    timespec a, b, c, d; clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
     scaler_.Scale(indices, width, height, table, origin, surface->pitch, picture.w, picture.h);
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
-    static double cpu=0, ucpu=0; static int n=0;
-    cpu += (b.tv_sec-a.tv_sec)*1e6 + (b.tv_nsec-a.tv_nsec)/1e3;
     if (SDL_MUSTLOCK(surface))
         SDL_UnlockSurface(surface);
 
@@ -87,12 +78,8 @@ bool SurfacePainter::Paint(const uint8* indices, int width, int height,
     }
     SDL_UnionRect(&changed[1], &overlayPlace_, &changed[1]);
     int count = SDL_RectEmpty(&changed[1]) ? 1 : 2;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c);
     int status = whole ? SDL_UpdateWindowSurface(window_)
                        : SDL_UpdateWindowSurfaceRects(window_, changed, count);
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &d);
-    ucpu += (d.tv_sec-c.tv_sec)*1e6 + (d.tv_nsec-c.tv_nsec)/1e3;
-    if (++n % 600 == 0) fprintf(stderr, "scale cpu %.1f; update cpu %.1f us\n", cpu/n, ucpu/n);
     return status == 0;
 }
 

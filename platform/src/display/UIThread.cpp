@@ -51,13 +51,20 @@ struct Task {
 
 class UILoop {
 public:
+    // Never destroyed: exit() may be called on the UI thread itself (Xlib's default error
+    // handler does) while other threads wait on the loop's condition variables, which could
+    // then not be destroyed. At exit the internal thread is stopped instead.
     static UILoop& Get()
     {
-        static UILoop loop;
-        return loop;
+        static UILoop* loop = [] {
+            auto* made = new UILoop;
+            std::atexit([] { Get().Shutdown(); });
+            return made;
+        }();
+        return *loop;
     }
 
-    ~UILoop();
+    void Shutdown();
 
     void Run(const std::function<void()>& work);
     bool OnUIThread();
@@ -104,7 +111,7 @@ private:
     bool lossSeen_ = false;
 };
 
-UILoop::~UILoop()
+void UILoop::Shutdown()
 {
     {
         std::lock_guard<std::mutex> lock(lock_);

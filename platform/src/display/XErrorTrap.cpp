@@ -21,7 +21,6 @@ struct WatchedWindow {
 std::mutex gLock;
 std::vector<WatchedWindow> gWatched;
 XErrorHandler gPrevious = nullptr;
-std::once_flag gInstalled;
 
 int HandleError(Display* display, XErrorEvent* error)
 {
@@ -53,14 +52,16 @@ void WatchXWindow(unsigned long window)
         std::lock_guard<std::mutex> lock(gLock);
         gWatched.push_back(WatchedWindow { window, false });
     }
-    // Left in place for good: SDL swaps handlers in and back out around some requests of its
-    // own, and taking ours out later could undo someone else's. Set outside our lock, which
-    // the handler takes while Xlib may hold its own.
-    std::call_once(gInstalled, [] {
-        XErrorHandler previous = XSetErrorHandler(HandleError);
+    // Put in place again at every watch: SDL sets a handler of its own whenever its video
+    // starts, which hands on to the one before, and puts that one back when its video stops,
+    // taking ours out. Since screens watch only while they hold the video, the handler found
+    // here never hands errors back to ours. Set outside our lock, which the handler takes
+    // while Xlib may hold its own.
+    XErrorHandler previous = XSetErrorHandler(HandleError);
+    if (previous != HandleError) {
         std::lock_guard<std::mutex> lock(gLock);
         gPrevious = previous;
-    });
+    }
 }
 
 void ForgetXWindow(unsigned long window)

@@ -7,8 +7,9 @@
 
 namespace platform {
 
-// Starts watching `window` (an X window id), installing the handler the first time. Call it
-// before the first request that names the window, on the thread that makes the requests.
+// Starts watching `window` (an X window id), putting the handler in place. Call it while
+// SDL's video is held, before the first request that names the window, on the thread that
+// makes the requests.
 void WatchXWindow(unsigned long window);
 
 // Stops watching, once per WatchXWindow. Only after every request that named the window has

@@ -1,9 +1,11 @@
 // The pieces of presenting a frame that need no window: reading the frame buffer, looking
-// indices up, fitting the picture, and telling Mesa's software rasterizers from GPUs.
+// indices up, scaling them, fitting the picture, and telling Mesa's software rasterizers from
+// GPUs.
 #include "FrameConversion.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -58,6 +60,82 @@ TEST(ConvertFrameTest, LooksEachIndexUpIntoRowsOfTheGivenPitch)
             uint32 expected = x < width ? table[indices[y * width + x]] : untouched;
             EXPECT_EQ(pixels[y * pitch + x], expected) << "at " << x << ", " << y;
         }
+    }
+}
+
+TEST(FrameScalerTest, EachOutputPixelShowsTheIndexUnderItsCentre)
+{
+    uint32 table[256];
+    for (int i = 0; i < 256; i++)
+        table[i] = 0xFF000000u | (i * 0x010203u);
+    struct Case {
+        int width;
+        int height;
+        int outWidth;
+        int outHeight;
+    };
+    // Rows of 19 take the word-wide loops and their tails; one scaler serves every size in
+    // turn, going back to earlier ones as a resized window does.
+    const Case cases[] = {
+        { 19, 3, 19, 3 },        // the same size
+        { 19, 3, 38, 6 },        // doubled
+        { 19, 3, 57, 9 },        // tripled
+        { 19, 3, 45, 7 },        // between
+        { 19, 3, 10, 2 },        // smaller
+        { 19, 3, 38, 6 },        // doubled again
+        { 640, 480, 1440, 1080 }, // a 1920 x 1080 screen
+        { 19, 3, 45, 7 },
+    };
+    platform::FrameScaler scaler;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(std::to_string(test.width) + " x " + std::to_string(test.height) + " into "
+            + std::to_string(test.outWidth) + " x " + std::to_string(test.outHeight));
+        std::vector<uint8> indices(test.width * test.height);
+        for (size_t i = 0; i < indices.size(); i++)
+            indices[i] = static_cast<uint8>(i * 37 + 255);
+        const int pitch = test.outWidth + 3; // pixels
+        const uint32 untouched = 0xDEADBEEF;
+        std::vector<uint32> pixels(pitch * test.outHeight, untouched);
+        scaler.Scale(indices.data(), test.width, test.height, table, pixels.data(),
+            pitch * sizeof(uint32), test.outWidth, test.outHeight);
+        int wrong = 0;
+        for (int y = 0; y < test.outHeight && wrong < 5; y++) {
+            int sourceY = static_cast<int>((y + 0.5) * test.height / test.outHeight);
+            for (int x = 0; x < pitch && wrong < 5; x++) {
+                int sourceX = static_cast<int>((x + 0.5) * test.width / test.outWidth);
+                uint32 expected = x < test.outWidth
+                    ? table[indices[sourceY * test.width + sourceX]]
+                    : untouched;
+                if (pixels[y * pitch + x] != expected) {
+                    ADD_FAILURE() << "at " << x << ", " << y;
+                    wrong++;
+                }
+            }
+        }
+    }
+}
+
+TEST(PixelTableTest, GivesWhatSdlMapsEachColourToInEachFormat)
+{
+    rgb_color palette[256];
+    for (int i = 0; i < 256; i++) {
+        palette[i] = { static_cast<uint8>(i), static_cast<uint8>(255 - i),
+            static_cast<uint8>(i * 7), 255 };
+    }
+    for (Uint32 format : { SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888,
+             SDL_PIXELFORMAT_BGR888, SDL_PIXELFORMAT_RGBA8888, SDL_PIXELFORMAT_RGB565,
+             SDL_PIXELFORMAT_RGB555 }) {
+        SCOPED_TRACE(SDL_GetPixelFormatName(format));
+        SDL_PixelFormat* described = SDL_AllocFormat(format);
+        ASSERT_NE(described, nullptr);
+        uint32 table[256];
+        platform::BuildPixelTable(palette, described, table);
+        for (int i = 0; i < 256; i++) {
+            ASSERT_EQ(table[i],
+                SDL_MapRGB(described, palette[i].red, palette[i].green, palette[i].blue))
+                << "entry " << i;
+        }
+        SDL_FreeFormat(described);
     }
 }
 

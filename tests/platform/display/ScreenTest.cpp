@@ -1,8 +1,7 @@
 // Screens on a real X server (a private Xvfb), checked by screenshots: the frame buffer shown
 // through the palette, scaled to fit with black bars, recoloured, closed and opened again,
 // stopped by the user's input, and served from a host's own event loop.
-#include "DisplayTestSupport.h"
-#include "XServer.h"
+#include "PictureCheck.h"
 
 #include <platform/EventLoop.h>
 #include <platform/Presenters.h>
@@ -11,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <sstream>
 #include <thread>
 
 using namespace display_test;
@@ -19,113 +17,6 @@ using namespace display_test;
 namespace {
 
 testing::Environment* const gXServer = testing::AddGlobalTestEnvironment(new XServerEnvironment);
-
-const rgb_color kBlack = Rgb(0, 0, 0);
-const rgb_color kRed = Rgb(255, 0, 0);
-const rgb_color kGreen = Rgb(0, 255, 0);
-const rgb_color kBlue = Rgb(0, 0, 255);
-const rgb_color kOrange = Rgb(255, 128, 0);
-const rgb_color kTeal = Rgb(0, 128, 128);
-const rgb_color kPink = Rgb(255, 128, 192);
-
-const Palette kFirst { { 1, kRed }, { 2, kGreen }, { 3, kBlue } };
-const Palette kSecond { { 1, kOrange }, { 2, kTeal }, { 3, kPink } };
-
-// Where the 640 x 480 picture lies in a screenshot: its top left corner and its scale.
-struct Layout {
-    int x;
-    int y;
-    int scale;
-};
-
-std::string Describe(rgb_color color)
-{
-    std::ostringstream out;
-    out << "(" << int(color.red) << ", " << int(color.green) << ", " << int(color.blue) << ")";
-    return out.str();
-}
-
-// "" when the shot shows DrawQuarters through `palette` at `layout`, with black all around;
-// otherwise the first difference.
-std::string Mismatch(const Image& shot, const Layout& layout, const Palette& palette)
-{
-    auto expect = [&](int x, int y, rgb_color wanted) -> std::string {
-        rgb_color seen = shot.At(x, y);
-        if (seen.red == wanted.red && seen.green == wanted.green && seen.blue == wanted.blue)
-            return "";
-        return "at (" + std::to_string(x) + ", " + std::to_string(y) + ") " + Describe(seen)
-            + " instead of " + Describe(wanted);
-    };
-    // Frame buffer pixels, corners and edges of the regions included; with nearest scaling a
-    // picture pixel covers scale x scale screen pixels.
-    const struct {
-        int x;
-        int y;
-        int index;
-    } probes[] = { { 0, 0, 3 }, { 63, 47, 3 }, { 64, 47, 1 }, { 100, 200, 1 }, { 319, 240, 1 },
-        { 320, 240, 2 }, { 639, 0, 2 }, { 0, 479, 1 }, { 639, 479, 2 } };
-    for (const auto& probe : probes) {
-        for (int corner : { 0, layout.scale - 1 }) {
-            std::string wrong = expect(layout.x + probe.x * layout.scale + corner,
-                layout.y + probe.y * layout.scale + corner, palette.entries[probe.index]);
-            if (!wrong.empty())
-                return wrong;
-        }
-    }
-    int right = layout.x + 640 * layout.scale;
-    int bottom = layout.y + 480 * layout.scale;
-    int middleX = layout.x + 320 * layout.scale;
-    int middleY = layout.y + 240 * layout.scale;
-    std::vector<std::pair<int, int>> outside;
-    if (layout.x > 0)
-        outside.insert(outside.end(), { { 0, 0 }, { layout.x - 1, middleY }, { right, middleY },
-                                          { shot.width - 1, shot.height - 1 } });
-    if (layout.y > 0)
-        outside.insert(outside.end(), { { 0, 0 }, { middleX, layout.y - 1 }, { middleX, bottom },
-                                          { shot.width - 1, shot.height - 1 } });
-    for (auto [x, y] : outside) {
-        std::string wrong = expect(x, y, kBlack);
-        if (!wrong.empty())
-            return "bar " + wrong;
-    }
-    return "";
-}
-
-// Waits until the window shows the picture as described; the last difference otherwise.
-std::string AwaitPicture(const std::string& window, int width, int height, const Layout& layout,
-    const Palette& palette)
-{
-    std::string problem = "no screenshot";
-    Eventually([&] {
-        Image shot;
-        if (!Capture(window, &shot)) {
-            problem = "no screenshot";
-            return false;
-        }
-        if (shot.width != width || shot.height != height) {
-            problem = "a shot of " + std::to_string(shot.width) + " x "
-                + std::to_string(shot.height);
-            return false;
-        }
-        problem = Mismatch(shot, layout, palette);
-        return problem.empty();
-    });
-    return problem;
-}
-
-bool VideoInUse()
-{
-    bool inUse = true;
-    platform::RunOnUIThread([&] { inUse = SDL_WasInit(SDL_INIT_VIDEO) != 0; });
-    return inUse;
-}
-
-void ShowPicture(Screen& screen, const Palette& palette)
-{
-    DrawQuarters(screen.FrameBuffer());
-    screen->SetColorList(const_cast<rgb_color*>(palette.entries), 0, 255);
-    screen->Show();
-}
 
 // First in this file, so that it runs before anything else starts the internal UI thread
 // when the whole program runs in one process.

@@ -1,0 +1,48 @@
+// The X error handler that lets screens outlive their foreign windows: errors that name a
+// watched window are taken and noted, every other error still reaches the handler in place
+// before, and so do errors about a window no longer watched.
+#include "WindowOwner.h"
+#include "XErrorTrap.h"
+#include "XServer.h"
+
+#include <gtest/gtest.h>
+
+using namespace display_test;
+
+namespace {
+
+testing::Environment* const gXServer = testing::AddGlobalTestEnvironment(new XServerEnvironment);
+
+TEST(XErrorTrapTest, TakesTheErrorsNamingAWatchedWindowAndHandsOnTheRest)
+{
+    RecordXErrors();
+    WindowOwner owner;
+    ASSERT_TRUE(owner.Connected());
+    unsigned long window = owner.MakeWindow(100, 100);
+    unsigned long other = owner.MakeWindow(100, 100);
+    platform::WatchXWindow(window);
+    platform::WatchXWindow(other);
+
+    owner.Resize(window, 50, 50);
+    EXPECT_FALSE(platform::XWindowFailed(window)) << "no request has failed yet";
+
+    // Requests on the destroyed window fail; the process lives and the failure is noted
+    // for that window alone.
+    owner.Destroy(window);
+    owner.Resize(window, 60, 60);
+    EXPECT_TRUE(platform::XWindowFailed(window));
+    EXPECT_FALSE(platform::XWindowFailed(other));
+    EXPECT_TRUE(RecordedXErrors().empty());
+
+    const unsigned long missing = 0x1ffff0;
+    owner.FreeMissingPixmap(missing);
+    EXPECT_EQ(RecordedXErrors(), std::vector<unsigned long> { missing });
+
+    platform::ForgetXWindow(window);
+    EXPECT_FALSE(platform::XWindowFailed(window));
+    owner.Resize(window, 70, 70);
+    EXPECT_EQ(RecordedXErrors(), (std::vector<unsigned long> { missing, window }));
+    platform::ForgetXWindow(other);
+}
+
+} // namespace
