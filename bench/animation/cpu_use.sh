@@ -2,6 +2,7 @@
 # The saver's CPU use at the default settings over 20 seconds, as a share of one core:
 # in a 640 x 480 window on an Xvfb screen (target at most 4 %) and full screen on a
 # 1280 x 1024 Xvfb screen (target at most 10 %). Only the saver's own process is counted.
+# Xvfb reports no refresh rate, so the saver presents there at its rate for virtual displays.
 #   cpu_use.sh WHIRLPANE [SECONDS]
 set -euo pipefail
 whirlpane=$1

@@ -9,7 +9,10 @@ namespace platform {
 
 namespace {
 
-const int kFallbackRefreshRate = 60;
+// A display that reports no refresh rate is a virtual or remote one (Xvfb, a VNC server, a
+// forwarded connection), where every frame shown is copied or sent on once more: 30 frames a
+// second are plenty there, and cost half of what the usual 60 would.
+const int kFallbackRefreshRate = 30;
 
 } // namespace
 
