@@ -2,7 +2,9 @@
 #include "UIThread.h"
 
 #include <cstring>
+#include <filesystem>
 #include <optional>
+#include <system_error>
 
 namespace platform {
 
@@ -41,10 +43,24 @@ std::optional<bool> gSoftware;
 
 } // namespace
 
+// OpenGL can only be fast through a graphics device the kernel offers: a DRM node (Mesa's
+// drivers and most others) or NVIDIA's own. Without one, whatever GL there is draws in
+// software, and asking it costs Mesa's libraries, some 70 MB, for the rest of the process.
+bool MachineHasGraphicsDevice()
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+        std::string name = entry.path().filename().string();
+        if (name.rfind("card", 0) == 0 || name.rfind("renderD", 0) == 0)
+            return true;
+    }
+    return std::filesystem::exists("/dev/nvidiactl", error);
+}
+
 bool UseSoftwareRendering()
 {
     if (!gSoftware.has_value())
-        gSoftware = AcceleratedRendererIsSoftware();
+        gSoftware = !MachineHasGraphicsDevice() || AcceleratedRendererIsSoftware();
     return *gSoftware;
 }
 

@@ -360,7 +360,7 @@ bool UILoop::AcquireVideo(std::string* error)
     if (!StartVideo(error))
         return false;
 
-    if (!SoftwareRenderingKnown()) {
+    if (!SoftwareRenderingKnown() && MachineHasGraphicsDevice()) {
         // Asking OpenGL who draws leaves Mesa's driver loaded, and with llvmpipe a few dozen
         // idle threads of its own, for as long as SDL's connection to the display lasts. A
         // fresh connection sheds them.

@@ -43,6 +43,9 @@ void ReleaseVideo();
 // to the refresh rate by their own clock. Needs video.
 bool UseSoftwareRendering();
 bool SoftwareRenderingKnown();
+// Whether the kernel offers a graphics device; without one the software path is taken
+// without asking OpenGL.
+bool MachineHasGraphicsDevice();
 
 // The user touched a screen. The host's handler runs after the current event has been
 // handled, outside every client.

@@ -2,6 +2,7 @@
 // through the palette, scaled to fit with black bars, recoloured, closed and opened again,
 // stopped by the user's input, and served from a host's own event loop.
 #include "PictureCheck.h"
+#include "UIThread.h"
 
 #include <platform/EventLoop.h>
 #include <platform/Presenters.h>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
 #include <thread>
 
 using namespace display_test;
@@ -103,6 +105,24 @@ TEST(WindowTest, ShowsThePictureAndKeepsItsShapeWhenResized)
     EXPECT_EQ(AwaitPicture(window, 960, 480, { 160, 0, 1 }, kFirst), "") << "wider than 4:3";
     RunCommand("xdotool windowsize " + window + " 640 600");
     EXPECT_EQ(AwaitPicture(window, 640, 600, { 0, 60, 1 }, kFirst), "") << "taller than 4:3";
+}
+
+TEST(RendererChoiceTest, WithoutAGraphicsDeviceTheScreenLoadsNoOpenGL)
+{
+    if (platform::MachineHasGraphicsDevice())
+        GTEST_SKIP() << "this machine has a graphics device, so OpenGL is asked";
+    Screen screen(platform::MakeWindowPresenter);
+    ASSERT_EQ(screen.Status(), B_OK) << platform::LastPresentationError();
+    ShowPicture(screen, kFirst);
+    std::string window;
+    ASSERT_TRUE(Eventually([&] { return !(window = FindWindow("saver screen")).empty(); }));
+    EXPECT_EQ(AwaitPicture(window, 640, 480, { 0, 0, 1 }, kFirst), "");
+
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);) {
+        for (const char* library : { "libGL", "libEGL", "LLVM", "_dri.so", "gallium" })
+            EXPECT_EQ(line.find(library), std::string::npos) << line;
+    }
 }
 
 TEST(ScreenQuitTest, DestroysTheWindowAndFreesTheDisplayForTheNextScreen)
