@@ -2,8 +2,10 @@
 # Peak resident memory (VmHWM) of the saver saving in a 640 x 480 window and full screen on a
 # 1280 x 1024 Xvfb screen, and of the settings panel, each after SECONDS, against two baselines
 # measured in the same run: a bare SDL program showing the same window (bare-sdl-window), and
-# the same program that first asks OpenGL who renders, as the platform does once per process.
-# The difference from the second is the saver's own share. Beside the peaks: the resident part
+# the same program that first asks OpenGL who renders, as the platform does once per process
+# on a machine with a graphics device. The difference from the baseline that matches this
+# machine (with the question where there is a device, without where there is none) is the
+# saver's own share. Beside the peaks: the resident part
 # that is Mesa's GL libraries, and the private (anonymous) part. There is no target: the run
 # fails only when a process ends before it is measured.
 #   peak_memory.sh WHIRLPANE BARE_SDL_WINDOW [SECONDS]
@@ -49,14 +51,26 @@ measure() {
     echo "$peak $mesa $private"
 }
 
+# The platform asks OpenGL only where the kernel offers a graphics device.
+if compgen -G '/dev/dri/card*' >/dev/null || compgen -G '/dev/dri/renderD*' >/dev/null \
+    || [ -e /dev/nvidiactl ]; then
+    against=probed
+    machine="this machine has a graphics device, so whirlpane asks OpenGL: against bare+GL"
+else
+    against=plain
+    machine="this machine has no graphics device, so whirlpane does not ask OpenGL: against bare"
+fi
+
 echo "Peak resident memory (VmHWM) after $seconds s on a 1280 x 1024 Xvfb screen, in MiB: whirlpane"
 echo "against a bare SDL program showing the same window (SDL, the window, its surface or renderer),"
-echo "and the same after asking OpenGL who renders, as the platform does once per process (bare+GL);"
-echo "the difference is whirlpane's against bare+GL. Beside it, what is resident at that moment:"
-echo "Mesa's GL libraries, and private (anonymous) memory. Resident memory counts the pages of shared"
+echo "and the same after asking OpenGL who renders (bare+GL), as the platform does once per process"
+echo "where there is a graphics device; the difference is whirlpane's against the baseline that"
+echo "matches this machine. Beside it, what is resident at that moment: Mesa's GL libraries, and"
+echo "private (anonymous) memory. Resident memory counts the pages of shared"
 echo "libraries in use, most of them shared with other processes. The saver's own buffers: the"
 echo "640 x 480 frame of palette indices and the copy the screen compares it with, 0.3 MiB each; the"
 echo "window's surface (1.2 MiB in a 640 x 480 window, 5 MiB full screen) is in every figure."
+echo "($machine)"
 printf '%-30s %9s %8s %8s %12s\n' "" whirlpane bare "bare+GL" difference
 status=0
 for case in "window:640 x 480 window:run --window" "full:full screen 1280 x 1024:run" \
@@ -69,15 +83,17 @@ for case in "window:640 x 480 window:run --window" "full:full screen 1280 x 1024
         status=1
         continue
     fi
-    awk -v name="$name" -v s="$saver" -v b="$plain" -v p="$probed" 'BEGIN {
-        split(s, saver, " "); split(b, bare, " "); split(p, probed, " ")
+    base=$plain
+    [ "$against" = probed ] && base=$probed
+    awk -v name="$name" -v s="$saver" -v b="$plain" -v p="$probed" -v a="$base" 'BEGIN {
+        split(s, saver, " "); split(b, bare, " "); split(p, probed, " "); split(a, base, " ")
         m = 1024
         printf "%-30s %9.1f %8.1f %8.1f %+12.1f\n", name ", peak", saver[1] / m, bare[1] / m,
-            probed[1] / m, (saver[1] - probed[1]) / m
+            probed[1] / m, (saver[1] - base[1]) / m
         printf "%-30s %9.1f %8.1f %8.1f %+12.1f\n", "  resident Mesa GL", saver[2] / m,
-            bare[2] / m, probed[2] / m, (saver[2] - probed[2]) / m
+            bare[2] / m, probed[2] / m, (saver[2] - base[2]) / m
         printf "%-30s %9.1f %8.1f %8.1f %+12.1f\n", "  resident private", saver[3] / m,
-            bare[3] / m, probed[3] / m, (saver[3] - probed[3]) / m
+            bare[3] / m, probed[3] / m, (saver[3] - base[3]) / m
     }'
 done
 exit $status
