@@ -85,7 +85,9 @@ int RunConfig(const Addon& addon, SettingsStore& store, const ConfigOptions& opt
     platform::SetWindowCloseHandler(nullptr);
 
     // Closed: the panel's values into the module's record, then from there into the store.
-    // The panel's controls are read before its window goes.
+    // The panel's controls are read before its window goes, and the store is written before
+    // too: closing the window is the display's work, and a display that goes away meanwhile
+    // (the end of the X session closes the window, then the server) ends the process there.
     if (configuring && options.blanket) {
         addon.stopConfig();
         TakeBackBlanketBlock(addon, block, &archive);
@@ -94,8 +96,6 @@ int RunConfig(const Addon& addon, SettingsStore& store, const ConfigOptions& opt
         saver->SaveState(&archive);
         delete saver;
     }
-    if (window != nullptr)
-        window->PostMessage(B_QUIT_REQUESTED);
 
     // Written only when changed, so that a store that could not be read stays as it is until
     // the user has chosen other settings.
@@ -108,5 +108,7 @@ int RunConfig(const Addon& addon, SettingsStore& store, const ConfigOptions& opt
                 status = 1;
         }
     }
+    if (window != nullptr)
+        window->PostMessage(B_QUIT_REQUESTED);
     return status;
 }

@@ -1,6 +1,7 @@
 #include <platform/EventLoop.h>
 
 #include "UIThread.h"
+#include "XConnectionLoss.h"
 
 #include <pthread.h>
 
@@ -357,6 +358,8 @@ bool UILoop::AcquireVideo(std::string* error)
     // screen saver has no reason to hold off the system's own blanking.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // Before SDL connects: the display may go away at any moment from then on.
+    CatchXConnectionLoss();
     if (!StartVideo(error))
         return false;
 

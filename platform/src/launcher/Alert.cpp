@@ -3,6 +3,8 @@
 #include <platform/EventLoop.h>
 #include <platform/SystemColors.h>
 
+#include "../display/XConnectionLoss.h"
+
 #include <SDL.h>
 
 #include <unistd.h>
@@ -131,8 +133,12 @@ bool BAlert::AskInMessageBox(int32* answer) const
     box.buttons = buttons.data();
 
     // SDL shows the box with a display connection of its own (X11, or zenity on Wayland),
-    // whether or not its video is running; without a display it fails at once.
+    // whether or not its video is running; without a display it fails at once. On X it
+    // shows the box from a child process: should the display go away while the box waits,
+    // that child says so in our one line and ends, and the question goes on as it does
+    // without a display.
     bool shown = false;
+    platform::CatchXConnectionLoss();
     platform::RunOnUIThread([&] {
         int chosen = -1;
         if (SDL_ShowMessageBox(&box, &chosen) != 0)
