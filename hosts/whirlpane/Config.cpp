@@ -8,6 +8,7 @@
 #include <StringView.h>
 #include <View.h>
 #include <Window.h>
+#include <platform/SystemFonts.h>
 #include <platform/Windows.h>
 
 #include <cstdio>
@@ -23,6 +24,13 @@ const char* const kNoPreview = "No preview: the saver runs full screen only.";
 
 int RunConfig(const Addon& addon, SettingsStore& store, const ConfigOptions& options)
 {
+    // The panel is its labels: without a font its sliders would be three unnamed bars.
+    std::string fontError = platform::FontError();
+    if (!fontError.empty()) {
+        std::fprintf(stderr, "whirlpane: cannot show the settings panel: %s\n", fontError.c_str());
+        return 1;
+    }
+
     std::string warning;
     BMessage loaded = store.Load(&warning);
     if (!warning.empty())

@@ -21,5 +21,6 @@ inline const BRect kConfigPanelFrame(10, 10, 309, 259);
 
 // Runs until the window is closed (or the time is up, or a SIGINT or SIGTERM arrives), then
 // stores the settings if they changed. Returns the process's exit status: kNoDisplay when
-// there is no display to show the window on, 1 when the settings cannot be stored.
+// there is no display to show the window on, 1 when there is no font to label the panel
+// with or the settings cannot be stored.
 int RunConfig(const Addon& addon, SettingsStore& store, const ConfigOptions& options);

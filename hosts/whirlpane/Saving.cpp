@@ -8,6 +8,7 @@
 #include <View.h>
 #include <platform/EventLoop.h>
 #include <platform/Presenters.h>
+#include <platform/SystemFonts.h>
 #include <platform/Windows.h>
 
 #include <cmath>
@@ -60,6 +61,12 @@ int RunSaving(const Addon& addon, SettingsStore& store, const SavingOptions& opt
     BMessage loaded = store.Load(&warning);
     if (!warning.empty())
         std::fprintf(stderr, "whirlpane: %s\n", warning.c_str());
+    // The saver itself needs no text; only the counter does, and it is left out.
+    if (options.showFrameRate) {
+        std::string fontError = platform::FontError();
+        if (!fontError.empty())
+            std::fprintf(stderr, "whirlpane: no frame rate shown: %s\n", fontError.c_str());
+    }
 
     platform::SetScreenPresenterFactory([options] { return MakePresenter(options); });
     Session& session = Session::Current();

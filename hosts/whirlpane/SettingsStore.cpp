@@ -23,7 +23,7 @@ std::string Folder(const std::string& path)
     return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
 }
 
-// Creates the folder and its parents, private to the user.
+// Creates the folder and its parents, private to the user. The error names the folder only.
 bool MakeFolders(const std::string& folder, std::string* error)
 {
     std::string partial;
@@ -106,15 +106,18 @@ BMessage SettingsStore::Load(std::string* warning)
 bool SettingsStore::Save(const BMessage& archive, std::string* error)
 {
     std::string folder = Folder(path_);
-    if (!MakeFolders(folder, error))
+    if (!MakeFolders(folder, error)) {
+        *error = "cannot write the settings to " + path_ + ": " + *error;
         return false;
+    }
     std::vector<char> bytes = archive.Flatten();
     std::string temporary = path_ + ".XXXXXX";
     std::vector<char> name(temporary.begin(), temporary.end());
     name.push_back('\0');
     int fd = mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) {
-        *error = "cannot write the settings in " + folder + ": " + std::strerror(errno);
+        *error = "cannot write the settings to " + path_ + ": " + std::strerror(errno)
+            + " (the stored settings are unchanged)";
         return false;
     }
     size_t written = 0;

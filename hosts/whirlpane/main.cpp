@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -103,6 +104,9 @@ bool EndsWith(std::string text, const char* suffix)
 int main(int argc, char** argv)
 {
     Session::CatchSignals();
+    // A write past the file size limit fails with EFBIG, as on a full disk, and is reported:
+    // never a kill with a core dump halfway through storing the settings or a recording.
+    std::signal(SIGXFSZ, SIG_IGN);
 
     std::vector<std::string> args;
     for (int i = 1; i < argc; i++)

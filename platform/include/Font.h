@@ -61,6 +61,7 @@ private:
 };
 
 // The system fonts: DejaVu Sans and DejaVu Sans Bold at 12 points. Where no font file can
-// be found they measure and draw nothing, and platform::FontError() says why.
+// be found they measure and draw nothing, and platform::FontError() (platform/SystemFonts.h)
+// says why.
 extern const BFont* be_plain_font;
 extern const BFont* be_bold_font;

@@ -125,7 +125,8 @@ TEST_F(SettingsStoreTest, AFailedWriteLeavesTheOldStoreWhole)
     bool saved_ok = store.Save(Archive(9, 9, 9), &error);
     setrlimit(RLIMIT_FSIZE, &saved);
     EXPECT_FALSE(saved_ok);
-    EXPECT_NE(error.find("unchanged"), std::string::npos) << error;
+    EXPECT_NE(error.find(path_ + ": File too large (the stored settings are unchanged)"),
+        std::string::npos) << error;
     EXPECT_EQ(Contents(), before);
     EXPECT_EQ(std::system(("test $(ls -A '" + folder_ + "/config/whirlpane' | wc -l) -eq 1").c_str()), 0)
         << "the temporary file was removed";
@@ -134,7 +135,9 @@ TEST_F(SettingsStoreTest, AFailedWriteLeavesTheOldStoreWhole)
     std::ofstream(folder_ + "/blocker") << "x";
     SettingsStore blocked(folder_ + "/blocker/whirlpane/settings");
     EXPECT_FALSE(blocked.Save(Archive(1, 1, 1), &error));
-    EXPECT_NE(error.find("cannot create"), std::string::npos) << error;
+    EXPECT_EQ(error,
+        "cannot write the settings to " + folder_ + "/blocker/whirlpane/settings: cannot create "
+            + folder_ + "/blocker/whirlpane: Not a directory");
 }
 
 TEST_F(SettingsStoreTest, DefaultPathFollowsTheXdgConfigFolder)

@@ -129,7 +129,9 @@ SDL_Surface* RenderText(bool bold, float size, const char* text, int* ascent)
 std::string FontError()
 {
     std::lock_guard<std::mutex> guard(gLock);
-    Ready();
+    // The system fonts opened, not only found: a file fontconfig names may still be unreadable.
+    if (Font(false, 12) != nullptr)
+        Font(true, 12);
     return gError;
 }
 

@@ -4,6 +4,7 @@
 
 #include <Font.h>
 #include <GraphicsDefs.h>
+#include <platform/SystemFonts.h>
 
 #include <string>
 
@@ -17,8 +18,5 @@ void MeasureHeight(bool bold, float size, font_height* height);
 // The caller frees it with SDL_FreeSurface. `ascent` receives the baseline's offset from
 // the surface's top.
 SDL_Surface* RenderText(bool bold, float size, const char* text, int* ascent);
-
-// Why no font could be loaded, or empty.
-std::string FontError();
 
 } // namespace platform
