@@ -15,3 +15,14 @@ extern "C" const char* __asan_default_options()
 {
     return "fast_unwind_on_malloc=0";
 }
+
+// SDL shares one description of each pixel format among all the surfaces and textures of
+// that format, on whatever thread they are made, and guards that list with a spin lock of its
+// own. SDL is not built for ThreadSanitizer, which therefore sees neither the lock nor the
+// hand-over: text drawn into a view on the host's thread reads the description of the format
+// that the UI thread's window texture created first. Reports with SDL's code on either side
+// are left out: what SDL does inside is beyond ThreadSanitizer's sight anyway.
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "race:libSDL2-2.0.so\n";
+}
