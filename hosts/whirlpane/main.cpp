@@ -108,16 +108,16 @@ int main(int argc, char** argv)
     // never a kill with a core dump halfway through storing the settings or a recording.
     std::signal(SIGXFSZ, SIG_IGN);
 
-    std::vector<std::string> args;
-    for (int i = 1; i < argc; i++)
-        args.push_back(WithTwoDashes(argv[i]));
+    // As given: only option names are read with two dashes, so that a value such as
+    // "-2147483648" or a path stays as it was written.
+    std::vector<std::string> args(argv + 1, argv + argc);
     std::string command = "run";
     size_t next = 0;
     if (!args.empty() && args[0][0] != '-') {
         command = args[0];
         next = 1;
     }
-    if (command == "help" || (!args.empty() && (args[0] == "--help" || args[0] == "-h"))) {
+    if (command == "help" || (!args.empty() && (WithTwoDashes(args[0]) == "--help" || args[0] == "-h"))) {
         std::fputs(kUsage, stdout);
         return 0;
     }
@@ -139,7 +139,7 @@ int main(int argc, char** argv)
     }
 
     for (size_t i = next; i < args.size(); i++) {
-        const std::string& arg = args[i];
+        const std::string arg = WithTwoDashes(args[i]);
         if (arg == "--window" && command == "run") {
             options.presentation = Presentation::kWindow;
         } else if (arg == "--seconds") {
@@ -151,7 +151,7 @@ int main(int argc, char** argv)
                 return Usage(arg + " sets a value for one run; config sets them with its sliders");
             int32 value;
             if (i + 1 >= args.size() || !ParseInt32(args[i + 1], &value))
-                return Usage(arg + " needs a whole number");
+                return Usage(arg + " needs a whole number from -2147483648 to 2147483647");
             const char* key = arg == "--cycle-speed" ? "CycleSpeed"
                 : arg == "--drawing-gap"             ? "DrawingGap"
                                                      : "DrawingSpeed";
