@@ -139,10 +139,13 @@ public:
         std::this_thread::sleep_until(started_ + sinceStart);
     }
 
-    void Signal(int signal)
+    // Sends the signal; answers when, in milliseconds after the start.
+    int Signal(int signal)
     {
-        kill(pid_, signal);
         signalled_ = Clock::now();
+        kill(pid_, signal);
+        return static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(signalled_ - started_).count());
     }
 
     // The wait status once it has ended; false if it runs on past the bound.
@@ -299,7 +302,7 @@ TEST_P(SignalTest, EndsAtOnceByTheSignalAndLeavesNothingHalfWritten)
         std::optional<std::string> seen;
         if (signalCase.kind == Kind::kRecording)
             seen = IfThere(recording);
-        whirlpane.Signal(signal);
+        int sent = whirlpane.Signal(signal);
         int status = 0;
         ASSERT_TRUE(whirlpane.WaitForEnd(&status))
             << "still running " << kStopBound.count() << " s after the signal\n"
@@ -308,9 +311,10 @@ TEST_P(SignalTest, EndsAtOnceByTheSignalAndLeavesNothingHalfWritten)
 
         bool bySignal = (WIFSIGNALED(status) && WTERMSIG(status) == signal)
             || (WIFEXITED(status) && WEXITSTATUS(status) == 128 + signal);
-        bool byItself = signalCase.endsByItself > 0 && delay >= signalCase.endsByItself
+        bool byItself = signalCase.endsByItself > 0 && sent >= signalCase.endsByItself
             && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        EXPECT_TRUE(bySignal || byItself) << Describe(status) << "\n" << output;
+        EXPECT_TRUE(bySignal || byItself)
+            << Describe(status) << ", signalled " << sent << " ms after the start\n" << output;
         EXPECT_EQ(output.find("Sanitizer"), std::string::npos) << output;
         EXPECT_EQ(output.find("runtime error"), std::string::npos) << output;
 
