@@ -14,8 +14,10 @@ struct PaletteEntry {
     uint8 blue;
 };
 
-// Writes width x height indices, rows `stride` bytes apart, with a 256-entry palette.
-// Returns false and describes the failure in `error` when the file cannot be written.
+// Writes width x height indices, rows `stride` bytes apart, with a 256-entry palette. The
+// file takes the place of one already there only once it is whole. Returns false and
+// describes the failure in `error` when the file cannot be written; a file of that name is
+// then as it was.
 bool WriteIndexedPng(const std::string& path, const uint8* pixels, int width, int height,
     int stride, const PaletteEntry palette[256], std::string* error);
 

@@ -3,7 +3,6 @@
 #include <gif_lib.h>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -31,20 +30,24 @@ bool GifWriter::Open(const std::string& path, int width, int height, std::string
     path_ = path;
     width_ = width;
     height_ = height;
-    errno = 0;
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return Failed("cannot create", E_GIF_ERR_OPEN_FAILED, error);
-    struct stat status;
-    regularFile_ = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    if (!file_.Create(path, error))
+        return false;
 
+    // giflib closes the descriptor it is given; the staged file keeps its own until Finish.
+    errno = 0;
+    int fd = fcntl(file_.Descriptor(), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) {
+        Failed("cannot create", E_GIF_ERR_OPEN_FAILED, error);
+        file_.Discard();
+        return false;
+    }
     int gifError = 0;
     gif_ = EGifOpenFileHandle(fd, &gifError);
     if (gif_ == nullptr) {
         ::close(fd);
-        if (regularFile_)
-            ::unlink(path_.c_str());
-        return Failed("cannot create", gifError, error);
+        Failed("cannot create", gifError, error);
+        file_.Discard();
+        return false;
     }
     GifColorType black[256] = {};
     colors_ = GifMakeMapObject(256, black);
@@ -113,24 +116,23 @@ bool GifWriter::Finish(std::string* error)
     colors_ = nullptr;
     if (!closed) {
         Failed("cannot write", gifError, error);
-        if (regularFile_)
-            ::unlink(path_.c_str());
+        file_.Discard();
+        return false;
     }
-    return closed;
+    return file_.Commit(error);
 }
 
 void GifWriter::Abandon()
 {
-    if (gif_ == nullptr)
-        return;
-    int ignored = 0;
     int savedErrno = errno;
-    EGifCloseFile(gif_, &ignored);
-    gif_ = nullptr;
-    GifFreeMapObject(colors_);
-    colors_ = nullptr;
-    if (regularFile_)
-        ::unlink(path_.c_str());
+    if (gif_ != nullptr) {
+        int ignored = 0;
+        EGifCloseFile(gif_, &ignored);
+        gif_ = nullptr;
+        GifFreeMapObject(colors_);
+        colors_ = nullptr;
+    }
+    file_.Discard();
     errno = savedErrno;
 }
 

@@ -1,6 +1,8 @@
 // Writing an animated GIF of whole 8-bit frames, each with its own colour table.
 #pragma once
 
+#include "StagedFile.h"
+
 #include <GraphicsDefs.h>
 #include <SupportDefs.h>
 
@@ -19,7 +21,8 @@ public:
     // A file neither finished nor abandoned is abandoned.
     ~GifWriter();
 
-    // Creates the file for width x height frames that play in a loop.
+    // Starts the file for width x height frames that play in a loop. Until Finish it is
+    // written beside its destination (see StagedFile), which keeps what it held so far.
     bool Open(const std::string& path, int width, int height, std::string* error);
 
     // Appends a frame of width x height indices, rows `width` apart, shown for the given
@@ -27,11 +30,11 @@ public:
     bool AddFrame(uint8* indices, const rgb_color palette[256], int delayCentiseconds,
         std::string* error);
 
-    // Ends the file and closes it.
+    // Ends the file, closes it and puts it in its place.
     bool Finish(std::string* error);
 
-    // Closes the file and removes it, after a failure. Files that are not regular files
-    // (a device, say) are closed but left alone.
+    // Closes the file and removes what was written of it, after a failure. Files that are
+    // not regular files (a device, say) are closed but left alone.
     void Abandon();
 
 private:
@@ -42,7 +45,7 @@ private:
     std::string path_;
     int width_ = 0;
     int height_ = 0;
-    bool regularFile_ = false;
+    StagedFile file_;
 };
 
 } // namespace platform

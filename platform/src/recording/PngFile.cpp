@@ -1,8 +1,11 @@
 #include <platform/PngFile.h>
 
+#include "PngWriting.h"
+
 #include <png.h>
 
-#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csetjmp>
@@ -25,15 +28,6 @@ void OnPngError(png_structp png, png_const_charp message)
     png_longjmp(png, 1);
 }
 
-// Removes what was written of a failed file, unless the path names something other than a
-// regular file, such as a device.
-void RemoveFailedFile(const std::string& path)
-{
-    struct stat status;
-    if (stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode))
-        std::remove(path.c_str());
-}
-
 void OnPngWarning(png_structp, png_const_charp)
 {
 }
@@ -43,9 +37,25 @@ void OnPngWarning(png_structp, png_const_charp)
 bool WriteIndexedPng(const std::string& path, const uint8* pixels, int width, int height,
     int stride, const PaletteEntry palette[256], std::string* error)
 {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        *error = "cannot create " + path + ": " + std::strerror(errno);
+    StagedFile file;
+    if (!file.Create(path, error))
+        return false;
+    return WriteIndexedPngInto(file, path, pixels, width, height, stride, palette, error);
+}
+
+bool WriteIndexedPngInto(StagedFile& file, const std::string& path, const uint8* pixels,
+    int width, int height, int stride, const PaletteEntry palette[256], std::string* error)
+{
+    // The stream closes the descriptor it is given; the staged file keeps its own.
+    errno = 0;
+    int fd = fcntl(file.Descriptor(), F_DUPFD_CLOEXEC, 0);
+    FILE* stream = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+    if (stream == nullptr) {
+        int failure = errno;
+        if (fd >= 0)
+            ::close(fd);
+        file.Discard();
+        *error = "cannot write " + path + ": " + std::strerror(failure);
         return false;
     }
 
@@ -55,21 +65,22 @@ bool WriteIndexedPng(const std::string& path, const uint8* pixels, int width, in
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     if (png == nullptr || info == nullptr) {
         png_destroy_write_struct(&png, nullptr);
-        std::fclose(file);
+        std::fclose(stream);
+        file.Discard();
         *error = "out of memory while writing " + path;
         return false;
     }
 
     if (setjmp(png_jmpbuf(png)) != 0) {
         png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        RemoveFailedFile(path);
+        std::fclose(stream);
+        file.Discard();
         *error = "cannot write " + path + ": " + failure.message;
         return false;
     }
 
     errno = 0;
-    png_init_io(png, file);
+    png_init_io(png, stream);
     png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
         PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color colors[256];
@@ -82,14 +93,13 @@ bool WriteIndexedPng(const std::string& path, const uint8* pixels, int width, in
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
 
-    bool closed = std::fclose(file) == 0;
-    if (!closed) {
+    if (std::fclose(stream) != 0) {
         int systemError = errno;
-        RemoveFailedFile(path);
-        errno = systemError;
-        *error = "cannot write " + path + ": " + std::strerror(errno);
+        file.Discard();
+        *error = "cannot write " + path + ": " + std::strerror(systemError);
+        return false;
     }
-    return closed;
+    return file.Commit(error);
 }
 
 } // namespace platform

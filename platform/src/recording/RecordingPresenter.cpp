@@ -1,16 +1,14 @@
-#include <platform/PngFile.h>
 #include <platform/Presenters.h>
 
 #include "../display/FrameSnapshot.h"
 #include "../display/PresentationError.h"
 #include "GifWriter.h"
+#include "PngWriting.h"
+#include "StagedFile.h"
 
-#include <fcntl.h>
 #include <pthread.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -75,6 +73,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     GifWriter gif_;
+    StagedFile png_;
     std::vector<uint8> frame_; // the recorder's copy of the frame buffer
     std::thread thread_;
 
@@ -124,13 +123,12 @@ status_t RecordingPresenter::Open(const char*, const uint8* frameBuffer, int wid
             return B_ERROR;
         }
     } else {
-        // The picture is written later; find out now whether it can be.
-        int fd = ::open(options_.path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            Refuse("cannot create " + options_.path + ": " + std::strerror(errno));
+        // The picture is written later, into a file opened now: whether it can be is known
+        // at once, and nothing stands under its name until the picture is whole.
+        if (!png_.Create(options_.path, &error)) {
+            Refuse(error);
             return B_ERROR;
         }
-        ::close(fd);
     }
     open_ = true;
     return B_OK;
@@ -235,7 +233,7 @@ void RecordingPresenter::RecordPng(Clock::time_point start, RecordingProgress* p
     PaletteEntry entries[256];
     for (int i = 0; i < 256; i++)
         entries[i] = { palette[i].red, palette[i].green, palette[i].blue };
-    if (WriteIndexedPng(options_.path, frame_.data(), width_, height_, width_, entries,
+    if (WriteIndexedPngInto(png_, options_.path, frame_.data(), width_, height_, width_, entries,
             &progress->error))
         progress->framesWritten = 1;
 }

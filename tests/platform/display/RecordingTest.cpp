@@ -9,13 +9,18 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <condition_variable>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <vector>
 
 using namespace display_test;
@@ -365,6 +370,147 @@ INSTANTIATE_TEST_SUITE_P(Cases, RecordingFailureTest,
         FailureCase { "PngOnFullDisk", "/dev/full", platform::RecordingFormat::kPng, true,
             "No space left on device" }),
     [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+
+std::vector<std::string> FilesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string Contents(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+const char* const kPrevious = "the previous recording";
+
+// A long recording of the test picture into `path`, with the screen shown and, for a GIF,
+// two frames in.
+std::unique_ptr<Screen> StartRecording(const std::string& path, ProgressLog* log)
+{
+    platform::RecordingOptions options;
+    options.path = path;
+    options.duration = 60000000;
+    options.frameTime = 60000000;
+    options.progress = log->Reporter();
+    auto screen = std::make_unique<Screen>(Recorder(options));
+    EXPECT_EQ(screen->Status(), B_OK);
+    if (screen->Status() != B_OK)
+        return nullptr;
+    DrawQuarters(screen->FrameBuffer());
+    (*screen)->Show();
+    if (path.ends_with(".gif")) {
+        EXPECT_TRUE(log->WaitForFrames(2));
+    }
+    return screen;
+}
+
+void ExpectWholeRecording(const std::string& path)
+{
+    if (path.ends_with(".gif")) {
+        GifFile gif = ReadGif(path);
+        ASSERT_NE(gif, nullptr);
+        EXPECT_GE(gif->ImageCount, 2);
+    } else {
+        PngPicture picture;
+        EXPECT_TRUE(ReadPng(path, &picture)) << path << " does not decode";
+        EXPECT_EQ(picture.width, 640);
+    }
+}
+
+struct ReplacementCase {
+    const char* name;
+    const char* file;
+    bool throughLink; // the name is a symbolic link to the previous recording
+};
+
+void PrintTo(const ReplacementCase& replacement, std::ostream* out)
+{
+    *out << replacement.name;
+}
+
+class RecordingReplacementTest : public testing::TestWithParam<ReplacementCase> {};
+
+TEST_P(RecordingReplacementTest, ThePreviousRecordingStaysUntilTheNewOneIsWhole)
+{
+    const ReplacementCase& replacement = GetParam();
+    TempDir dir;
+    std::string path = dir.Path(replacement.file);
+    std::string target = path;
+    std::string folder = dir.Path("");
+    if (replacement.throughLink) {
+        folder = dir.Path("kept");
+        ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+        target = folder + "/" + replacement.file;
+        ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
+    }
+    std::ofstream(target) << kPrevious;
+    ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+
+    ProgressLog log;
+    std::unique_ptr<Screen> screen = StartRecording(path, &log);
+    ASSERT_NE(screen, nullptr);
+    // While the new one is being written, beside it under another name, the previous one is
+    // there as it was.
+    EXPECT_TRUE(Contents(target) == kPrevious) << target << " changed before the end";
+    EXPECT_EQ(FilesIn(folder).size(), 2u);
+    screen->Quit();
+    ASSERT_FALSE(log.Reports().empty());
+    EXPECT_EQ(log.Reports().back().error, "");
+
+    ExpectWholeRecording(target);
+    struct stat status;
+    ASSERT_EQ(stat(target.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u) << "the replaced file's permissions are not kept";
+    EXPECT_EQ(FilesIn(folder), std::vector<std::string> { replacement.file });
+    if (replacement.throughLink) {
+        ASSERT_EQ(lstat(path.c_str(), &status), 0);
+        EXPECT_TRUE(S_ISLNK(status.st_mode)) << "the link was replaced, not the file it names";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RecordingReplacementTest,
+    testing::Values(ReplacementCase { "Gif", "saver.gif", false },
+        ReplacementCase { "Png", "saver.png", false },
+        ReplacementCase { "GifThroughALink", "saver.gif", true }),
+    [](const testing::TestParamInfo<ReplacementCase>& info) { return info.param.name; });
+
+// A file size limit makes the writing fail part of the way, as a full disk would.
+TEST(RecordingFailureTest, LeavesThePreviousRecordingAsItWas)
+{
+    for (const char* file : { "saver.gif", "saver.png" }) {
+        SCOPED_TRACE(file);
+        TempDir dir;
+        std::string path = dir.Path(file);
+        std::ofstream(path) << kPrevious;
+
+        struct rlimit saved;
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        struct rlimit small = saved;
+        small.rlim_cur = 2000;
+        void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        ProgressLog log;
+        std::unique_ptr<Screen> screen = StartRecording(path, &log);
+        if (screen != nullptr)
+            screen->Quit();
+        setrlimit(RLIMIT_FSIZE, &saved);
+        signal(SIGXFSZ, oldHandler);
+        ASSERT_FALSE(log.Reports().empty());
+
+        std::string error = log.Reports().back().error;
+        EXPECT_NE(error.find(path), std::string::npos) << error;
+        EXPECT_NE(error.find(std::strerror(EFBIG)), std::string::npos) << error;
+        EXPECT_TRUE(Contents(path) == kPrevious) << path << " was changed";
+        EXPECT_EQ(FilesIn(dir.Path("")), std::vector<std::string> { file });
+    }
+}
 
 TEST(RecordingScreenTest, EachQuitFreesTheDisplayForTheNextScreen)
 {

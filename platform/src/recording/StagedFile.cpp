@@ -1,0 +1,134 @@
+#include "StagedFile.h"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+// Six letters or digits. The name is taken with O_EXCL, so they need only make a clash
+// unlikely; without getrandom the clock and a counter do.
+std::string RandomSuffix()
+{
+    static const char kCharacters[]
+        = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static std::atomic<unsigned> counter { 0 };
+    unsigned char bytes[6];
+    if (getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+        unsigned long long mix = static_cast<unsigned long long>(
+            std::chrono::steady_clock::now().time_since_epoch().count());
+        mix ^= (static_cast<unsigned long long>(getpid()) << 32) + counter++ * 0x9e3779b97f4a7c15ULL;
+        for (unsigned char& byte : bytes) {
+            byte = static_cast<unsigned char>(mix);
+            mix = mix * 6364136223846793005ULL + 1442695040888963407ULL;
+            mix ^= mix >> 29;
+        }
+    }
+    std::string suffix;
+    for (unsigned char byte : bytes)
+        suffix += kCharacters[byte % (sizeof kCharacters - 1)];
+    return suffix;
+}
+
+} // namespace
+
+StagedFile::~StagedFile()
+{
+    Discard();
+}
+
+bool StagedFile::Create(const std::string& path, std::string* error)
+{
+    Discard();
+    path_ = path;
+    destination_ = path;
+    auto fail = [&](int failure) {
+        *error = "cannot create " + path + ": " + std::strerror(failure);
+        return false;
+    };
+
+    struct stat target;
+    bool exists = stat(path.c_str(), &target) == 0;
+    auto writeInPlace = [&] {
+        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        return fd_ >= 0 || fail(errno);
+    };
+    if (exists && !S_ISREG(target.st_mode))
+        return writeInPlace();
+    struct stat link;
+    if (exists && lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        if (char* resolved = realpath(path.c_str(), nullptr)) {
+            destination_ = resolved;
+            std::free(resolved);
+        }
+    }
+
+    int failure = EEXIST;
+    for (int attempt = 0; attempt < 100 && failure == EEXIST; attempt++) {
+        std::string name = destination_ + "." + RandomSuffix();
+        fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ >= 0) {
+            temporary_ = name;
+            break;
+        }
+        failure = errno;
+    }
+    if (fd_ < 0) {
+        // A file of the user's in a folder that takes no new files can still be written, as
+        // it always could; only there is a half-written file ever seen under its name.
+        if (exists && (failure == EACCES || failure == EPERM)
+            && access(path.c_str(), W_OK) == 0)
+            return writeInPlace();
+        return fail(failure);
+    }
+    if (exists)
+        fchmod(fd_, target.st_mode & 07777);
+    return true;
+}
+
+bool StagedFile::Commit(std::string* error)
+{
+    if (fd_ < 0) {
+        *error = "cannot write " + path_ + ": the file is not open";
+        return false;
+    }
+    int failure = 0;
+    if (!temporary_.empty() && fsync(fd_) != 0)
+        failure = errno;
+    if (::close(fd_) != 0 && failure == 0)
+        failure = errno;
+    fd_ = -1;
+    if (failure == 0 && !temporary_.empty()
+        && std::rename(temporary_.c_str(), destination_.c_str()) != 0)
+        failure = errno;
+    if (failure != 0) {
+        Discard();
+        *error = "cannot write " + path_ + ": " + std::strerror(failure);
+        return false;
+    }
+    temporary_.clear();
+    return true;
+}
+
+void StagedFile::Discard()
+{
+    int savedErrno = errno;
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    if (!temporary_.empty())
+        ::unlink(temporary_.c_str());
+    temporary_.clear();
+    errno = savedErrno;
+}
+
+} // namespace platform
