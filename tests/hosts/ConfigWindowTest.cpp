@@ -3,6 +3,7 @@
 // window resized and closed as a window manager would close it, and the settings in the
 // store afterwards, shown again by the next run.
 
+#include "CommandProcess.h"
 #include "Config.h"
 #include "DisplayTestSupport.h"
 #include "Saving.h"
@@ -15,23 +16,19 @@
 #include <Window.h>
 #include <platform/Windows.h>
 
-#include <X11/Xlib.h>
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
-
-extern char** environ;
 
 using namespace display_test;
 
@@ -130,44 +127,11 @@ public:
     Whirlpane(const TempDir& home, std::vector<std::string> args, bool display = true)
         : output_(home.Path("output.txt"))
     {
-        std::vector<std::string> env;
-        for (char** variable = environ; *variable != nullptr; variable++) {
-            std::string entry = *variable;
-            std::string name = entry.substr(0, entry.find('='));
-            if (name == "HOME" || name == "XDG_CONFIG_HOME" || name == "XDG_DATA_HOME"
-                || name == "ASAN_OPTIONS" || name == "LSAN_OPTIONS"
-                || (!display
-                    && (name == "DISPLAY" || name == "WAYLAND_DISPLAY" || name == "XDG_RUNTIME_DIR")))
-                continue;
-            env.push_back(entry);
-        }
         // Under AddressSanitizer the program's own leak check at exit would report what
         // libdbus and Mesa keep beneath SDL (see tests/platform/display/SanitizerSuppressions.cpp).
         std::string suppressions = home.Path("leak-suppressions.txt");
         std::ofstream(suppressions) << "leak:libdbus-1.so\nleak:libGLX_mesa.so\n";
-        env.push_back("ASAN_OPTIONS=fast_unwind_on_malloc=0");
-        env.push_back("LSAN_OPTIONS=print_suppressions=0:suppressions=" + suppressions);
-        env.push_back("HOME=" + home.Path(""));
-        env.push_back("XDG_CONFIG_HOME=" + home.Path("config"));
-        env.push_back("XDG_DATA_HOME=" + home.Path("data"));
-        args.insert(args.begin(), WHIRLPANE_PROGRAM);
-        args.push_back("--addon");
-        args.push_back(WHIRLPANE_ADDON_PATH);
-
-        std::vector<char*> argv, envp;
-        for (std::string& arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        for (std::string& entry : env)
-            envp.push_back(entry.data());
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, output_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        if (posix_spawn(&pid_, WHIRLPANE_PROGRAM, &actions, nullptr, argv.data(), envp.data()) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
+        pid_ = StartCommand(home, std::move(args), display, output_, suppressions);
     }
     ~Whirlpane()
     {
@@ -273,17 +237,8 @@ void ExpectPanelShown(const OnScreen& window, Replica& replica, const std::strin
 // Asks the window to close, as a window manager does for its close button.
 void CloseWindow(const std::string& id)
 {
-    Display* display = XOpenDisplay(nullptr);
-    ASSERT_NE(display, nullptr);
-    XEvent event = {};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = std::stoul(id);
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
-    XCloseDisplay(display);
+    std::string command = std::string(WHIRLPANE_X_CLOSE) + " " + id;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
 
 std::string Xdotool(const std::string& commands)

@@ -5,6 +5,7 @@
 // the previous one or a whole new one, never part of one, with nothing left beside it; the
 // settings store must stay readable.
 
+#include "CommandProcess.h"
 #include "DisplayTestSupport.h"
 #include "SettingsStore.h"
 #include "XServer.h"
@@ -13,9 +14,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,8 +28,6 @@
 #include <sstream>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 using namespace display_test;
 using Clock = std::chrono::steady_clock;
@@ -75,54 +72,8 @@ public:
     Whirlpane(const TempDir& home, std::vector<std::string> args, bool display)
         : output_(home.Path("output.txt"))
     {
-        std::vector<std::string> env;
-        for (char** variable = environ; *variable != nullptr; variable++) {
-            std::string entry = *variable;
-            std::string name = entry.substr(0, entry.find('='));
-            if (name == "HOME" || name == "XDG_CONFIG_HOME" || name == "XDG_DATA_HOME"
-                || name == "ASAN_OPTIONS" || name == "LSAN_OPTIONS"
-                || (!display
-                    && (name == "DISPLAY" || name == "WAYLAND_DISPLAY" || name == "XDG_RUNTIME_DIR")))
-                continue;
-            env.push_back(entry);
-        }
-        env.push_back("ASAN_OPTIONS=fast_unwind_on_malloc=0");
-        env.push_back("LSAN_OPTIONS=print_suppressions=0:suppressions=" WHIRLPANE_LSAN_SUPPRESSIONS);
-        env.push_back("HOME=" + home.Path(""));
-        env.push_back("XDG_CONFIG_HOME=" + home.Path("config"));
-        env.push_back("XDG_DATA_HOME=" + home.Path("data"));
-        args.insert(args.begin(), WHIRLPANE_PROGRAM);
-        args.push_back("--addon");
-        args.push_back(WHIRLPANE_ADDON_PATH);
-
-        std::vector<char*> argv, envp;
-        for (std::string& arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        for (std::string& entry : env)
-            envp.push_back(entry.data());
-        envp.push_back(nullptr);
-
-        // As a shell starts a command in the foreground: nothing blocked, nothing ignored.
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init(&attributes);
-        sigset_t none, stops;
-        sigemptyset(&none);
-        sigemptyset(&stops);
-        sigaddset(&stops, SIGINT);
-        sigaddset(&stops, SIGTERM);
-        posix_spawnattr_setsigmask(&attributes, &none);
-        posix_spawnattr_setsigdefault(&attributes, &stops);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, output_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
         started_ = Clock::now();
-        if (posix_spawn(&pid_, WHIRLPANE_PROGRAM, &actions, &attributes, argv.data(), envp.data()) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attributes);
+        pid_ = StartCommand(home, std::move(args), display, output_, WHIRLPANE_LSAN_SUPPRESSIONS);
     }
     ~Whirlpane()
     {
