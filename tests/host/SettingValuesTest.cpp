@@ -1,9 +1,10 @@
 // Settings far outside the panel's ranges, as a damaged store or another host may hand them
-// over, through both of the add-on's interfaces (loaded with dlopen, as a host loads it): the
+// over, through both of the add-on's interfaces (loaded as the whirlpane command loads it): the
 // saver starts and runs on a real window of a private Xvfb, waits between pictures as long
 // as it was told, stops within its normal time, and gives the values back as it was given
 // them.
 
+#include "Addon.h"
 #include "XServer.h"
 
 #include <Application.h>
@@ -15,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
@@ -199,23 +199,11 @@ class SettingValuesTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        handle_ = dlopen(WHIRLPANE_ADDON_PATH, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(handle_, nullptr) << dlerror();
-        Find(&initialize_, "module_initialize");
-        Find(&cleanup_, "module_cleanup");
-        Find(&startSaving_, "module_start_saving");
-        Find(&stopSaving_, "module_stop_saving");
-        Find(&instantiate_, "instantiate_screen_saver");
+        std::string error;
+        ASSERT_TRUE(LoadAddon(WHIRLPANE_ADDON_PATH, &addon_, &error)) << error;
         platform::SetScreenPresenterFactory([this] { return std::make_unique<WatchedWindow>(&watch_); });
     }
     void TearDown() override { platform::SetScreenPresenterFactory(nullptr); }
-
-    template<typename F>
-    void Find(F* entry, const char* name)
-    {
-        *entry = reinterpret_cast<F>(dlsym(handle_, name));
-        ASSERT_NE(*entry, nullptr) << name;
-    }
 
     // After a start: the screen opened, the colours cycle and the picture is being drawn;
     // then a moment of running.
@@ -284,12 +272,7 @@ protected:
             << "the screen was not closed";
     }
 
-    void* handle_ = nullptr;
-    void (*initialize_)(void*, int32) = nullptr;
-    void (*cleanup_)(void**, int32*) = nullptr;
-    void (*startSaving_)(BView*) = nullptr;
-    void (*stopSaving_)() = nullptr;
-    instantiate_screen_saver_func instantiate_ = nullptr;
+    Addon addon_;
     ScreenWatch watch_;
 };
 
@@ -302,25 +285,25 @@ TEST_F(SettingValuesTest, OddValuesInTheBlanketBlockRunAndStopInTime)
         SCOPED_TRACE(row.what);
         run++;
         block = row.values;
-        initialize_(&block, 12);
-        startSaving_(nullptr);
+        addon_.initialize(&block, 12);
+        addon_.startSaving(nullptr);
         ExpectRunning(run);
         ExpectGapKept(row.values);
-        ExpectStopsInTime(run, row.what, stopSaving_);
+        ExpectStopsInTime(run, row.what, addon_.stopSaving);
 
         void* kept = nullptr;
         int32 size = 0;
-        cleanup_(&kept, &size);
+        addon_.cleanup(&kept, &size);
         EXPECT_EQ(kept, &block) << "the host's block itself stays the record";
         EXPECT_EQ(size, 12);
         EXPECT_EQ(block.cycle_speed, row.values.cycle_speed);
         EXPECT_EQ(block.drawing_gap, row.values.drawing_gap);
         EXPECT_EQ(block.drawing_speed, row.values.drawing_speed);
     }
-    initialize_(nullptr, 0);
+    addon_.initialize(nullptr, 0);
     void* kept = nullptr;
     int32 size = 0;
-    cleanup_(&kept, &size);
+    addon_.cleanup(&kept, &size);
     std::free(kept);
 }
 
@@ -340,7 +323,7 @@ TEST_F(SettingValuesTest, OddValuesInTheArchiveRunAndStopInTime)
         archive.AddInt32("CycleSpeed", row.values.cycle_speed);
         archive.AddInt32("DrawingGap", row.values.drawing_gap);
         archive.AddInt32("DrawingSpeed", row.values.drawing_speed);
-        BScreenSaver* saver = instantiate_(&archive, 0);
+        BScreenSaver* saver = addon_.instantiate(&archive, 0);
         EXPECT_EQ(saver->StartSaver(view, false), B_OK);
         saver->Draw(view, 0);
         ExpectRunning(run);

@@ -68,7 +68,7 @@ private:
 
 TEST(ConfigSoakTest, BlanketEntryPoints)
 {
-    soak::Addon addon;
+    soak::LoadedAddon addon;
     ASSERT_FALSE(testing::Test::HasFailure());
     BApplication application("application/x-vnd.whirlpane-host");
     auto* block = static_cast<soak::Values*>(std::malloc(sizeof(soak::Values)));
@@ -100,7 +100,7 @@ TEST(ConfigSoakTest, BlanketEntryPoints)
 
 TEST(ConfigSoakTest, ClassInterface)
 {
-    soak::Addon addon;
+    soak::LoadedAddon addon;
     ASSERT_FALSE(testing::Test::HasFailure());
     BApplication application("application/x-vnd.whirlpane-host");
 

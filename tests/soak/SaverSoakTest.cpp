@@ -54,7 +54,7 @@ void ExpectCycled(const soak::RoundPlan& plan, long palettesBefore, long palette
 
 TEST(SaverSoakTest, BlanketEntryPoints)
 {
-    soak::Addon addon;
+    soak::LoadedAddon addon;
     ASSERT_FALSE(testing::Test::HasFailure());
     BApplication application("application/x-vnd.whirlpane-host");
     // The host's window stays hidden, so the screen's window is the only one: every round
@@ -93,7 +93,7 @@ TEST(SaverSoakTest, BlanketEntryPoints)
 
 TEST(SaverSoakTest, ClassInterface)
 {
-    soak::Addon addon;
+    soak::LoadedAddon addon;
     ASSERT_FALSE(testing::Test::HasFailure());
     BApplication application("application/x-vnd.whirlpane-host");
     soak::CountedScreens screens;

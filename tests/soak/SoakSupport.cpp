@@ -7,7 +7,6 @@
 #include <platform/Presenters.h>
 
 #include <dirent.h>
-#include <dlfcn.h>
 #include <malloc.h>
 #include <unistd.h>
 
@@ -21,14 +20,6 @@
 namespace soak {
 
 namespace {
-
-template <typename F>
-void Find(void* handle, F* entry, const char* name)
-{
-    *entry = handle != nullptr ? reinterpret_cast<F>(dlsym(handle, name)) : nullptr;
-    if (*entry == nullptr)
-        ADD_FAILURE() << "the add-on has no " << name;
-}
 
 // One of the platform's presenters, with the screens that got through Open and Close counted.
 class CountedScreen : public platform::ScreenPresenter {
@@ -121,20 +112,11 @@ testing::Environment* const gEmptyComposeTable
 
 } // namespace
 
-Addon::Addon()
+LoadedAddon::LoadedAddon()
 {
-    handle = dlopen(WHIRLPANE_ADDON_PATH, RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-        ADD_FAILURE() << dlerror();
-        return;
-    }
-    Find(handle, &initialize, "module_initialize");
-    Find(handle, &cleanup, "module_cleanup");
-    Find(handle, &startConfig, "module_start_config");
-    Find(handle, &stopConfig, "module_stop_config");
-    Find(handle, &startSaving, "module_start_saving");
-    Find(handle, &stopSaving, "module_stop_saving");
-    Find(handle, &instantiate, "instantiate_screen_saver");
+    std::string error;
+    if (!LoadAddon(WHIRLPANE_ADDON_PATH, this, &error))
+        ADD_FAILURE() << error;
 }
 
 CountedScreens::CountedScreens()

@@ -4,6 +4,8 @@
 // its open files, its memory, and how long each stop takes.
 #pragma once
 
+#include "Addon.h"
+
 #include <ScreenSaver.h>
 #include <SupportDefs.h>
 
@@ -20,18 +22,10 @@ class BView;
 
 namespace soak {
 
-// The add-on's entry points, found with dlopen and dlsym as a host finds them.
-struct Addon {
-    Addon();
-
-    void* handle = nullptr;
-    void (*initialize)(void* settings, int32 size) = nullptr;
-    void (*cleanup)(void** settings, int32* size) = nullptr;
-    void (*startConfig)(BView* view) = nullptr;
-    void (*stopConfig)() = nullptr;
-    void (*startSaving)(BView* view) = nullptr;
-    void (*stopSaving)() = nullptr;
-    instantiate_screen_saver_func instantiate = nullptr;
+// The add-on and its entry points, loaded as the whirlpane command loads it; a failure to
+// load is the test's.
+struct LoadedAddon : Addon {
+    LoadedAddon();
 };
 
 // Installs, for as long as it lives, the presentation of the saver's screens in real SDL
