@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 
 #include <errno.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -42,7 +43,17 @@ int ConnectionLost(Display* display)
 void CatchXConnectionLoss()
 {
     static std::once_flag once;
-    std::call_once(once, [] { XSetIOErrorHandler(ConnectionLost); });
+    std::call_once(once, [] {
+        XSetIOErrorHandler(ConnectionLost);
+        // xcb writes to the server's socket with plain writev: when a write is the first to
+        // meet the closed connection, SIGPIPE would end the process silently, before Xlib
+        // could call the handler. Ignored, the write fails with EPIPE and the handler runs.
+        // A disposition the host has chosen stays as it is.
+        struct sigaction current;
+        if (sigaction(SIGPIPE, nullptr, &current) == 0 && !(current.sa_flags & SA_SIGINFO)
+            && current.sa_handler == SIG_DFL)
+            signal(SIGPIPE, SIG_IGN);
+    });
 }
 
 } // namespace platform
