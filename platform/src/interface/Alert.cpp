@@ -1,11 +1,8 @@
 #include <Alert.h>
 
-#include <platform/EventLoop.h>
-#include <platform/SystemColors.h>
+#include "AlertWindow.h"
 
-#include "../display/XConnectionLoss.h"
-
-#include <SDL.h>
+#include <platform/SystemFonts.h>
 
 #include <unistd.h>
 
@@ -14,25 +11,6 @@
 #include <cstdlib>
 
 namespace {
-
-// Entries of the system colour map (platform/SystemColors.h).
-constexpr int kBlack = 0;
-constexpr int kPanelGrey = 248;
-constexpr int kPanelHighlight = 250;
-constexpr int kDarkKeyline = 253;
-constexpr int kLightKeyline = 254;
-
-Uint32 MessageBoxFlags(alert_type type)
-{
-    switch (type) {
-    case B_WARNING_ALERT:
-        return SDL_MESSAGEBOX_WARNING;
-    case B_STOP_ALERT:
-        return SDL_MESSAGEBOX_ERROR;
-    default:
-        return SDL_MESSAGEBOX_INFORMATION;
-    }
-}
 
 std::string Trimmed(const std::string& text)
 {
@@ -95,59 +73,22 @@ int32 BAlert::Go()
 {
     int32 answer = -1;
     // An alert without buttons could never be answered.
-    if (!buttons_.empty() && !AskInMessageBox(&answer))
+    if (!buttons_.empty() && !AskInWindow(&answer))
         answer = isatty(STDIN_FILENO) ? AskOnTerminal() : AnswerUnasked();
     delete this;
     return answer;
 }
 
-bool BAlert::AskInMessageBox(int32* answer) const
+bool BAlert::AskInWindow(int32* answer) const
 {
-    std::vector<SDL_MessageBoxButtonData> buttons;
-    for (int32 i = 0; i < CountButtons(); i++) {
-        Uint32 flags = 0;
-        if (i == 0)
-            flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
-        if (i == CountButtons() - 1)
-            flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
-        buttons.push_back({ flags, static_cast<int>(i), ButtonLabel(i) });
-    }
-    // The look of the interface kit: black on panel grey, light buttons with a dark keyline.
-    const rgb_color* tints = platform::SystemColorMap();
-    auto colour = [tints](int index) {
-        return SDL_MessageBoxColor { tints[index].red, tints[index].green, tints[index].blue };
-    };
-    SDL_MessageBoxColorScheme scheme {};
-    scheme.colors[SDL_MESSAGEBOX_COLOR_BACKGROUND] = colour(kPanelGrey);
-    scheme.colors[SDL_MESSAGEBOX_COLOR_TEXT] = colour(kBlack);
-    scheme.colors[SDL_MESSAGEBOX_COLOR_BUTTON_BORDER] = colour(kDarkKeyline);
-    scheme.colors[SDL_MESSAGEBOX_COLOR_BUTTON_BACKGROUND] = colour(kPanelHighlight);
-    scheme.colors[SDL_MESSAGEBOX_COLOR_BUTTON_SELECTED] = colour(kLightKeyline);
-
-    SDL_MessageBoxData box {};
-    box.flags = MessageBoxFlags(type_) | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
-    box.colorScheme = &scheme;
-    box.title = title_.c_str();
-    box.message = text_.c_str();
-    box.numbuttons = static_cast<int>(buttons.size());
-    box.buttons = buttons.data();
-
-    // SDL shows the box with a display connection of its own (X11, or zenity on Wayland),
-    // whether or not its video is running; without a display it fails at once. On X it
-    // shows the box from a child process: should the display go away while the box waits,
-    // that child says so in our one line and ends, and the question goes on as it does
-    // without a display.
-    bool shown = false;
-    platform::CatchXConnectionLoss();
-    platform::RunOnUIThread([&] {
-        int chosen = -1;
-        if (SDL_ShowMessageBox(&box, &chosen) != 0)
-            return;
-        shown = true;
-        // A box closed by the window manager answers as Escape does.
-        *answer = chosen >= 0 && chosen < CountButtons() ? chosen : 0;
-    });
-    return shown;
+    // Without a font the window would show blank buttons: ask where the words can be read.
+    if (!platform::FontError().empty())
+        return false;
+    auto* window = new platform::AlertWindow(title_, text_, buttons_, widthStyle_, type_);
+    std::string why;
+    bool asked = window->Ask(answer, &why);
+    window->Quit();
+    return asked;
 }
 
 int32 BAlert::AskOnTerminal() const
