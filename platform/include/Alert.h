@@ -48,10 +48,11 @@ public:
 private:
     ~BAlert() = default;
 
-    // False where there is no display to show the alert on.
-    bool AskInWindow(int32* answer) const;
+    // False, with the reason, where the alert cannot be shown in a window (no display, or
+    // no font to write its words in).
+    bool AskInWindow(int32* answer, std::string* why) const;
     int32 AskOnTerminal() const;
-    int32 AnswerUnasked() const;
+    int32 AnswerUnasked(const std::string& why) const;
 
     std::string title_;
     std::string text_;

@@ -73,20 +73,21 @@ int32 BAlert::Go()
 {
     int32 answer = -1;
     // An alert without buttons could never be answered.
-    if (!buttons_.empty() && !AskInWindow(&answer))
-        answer = isatty(STDIN_FILENO) ? AskOnTerminal() : AnswerUnasked();
+    std::string why;
+    if (!buttons_.empty() && !AskInWindow(&answer, &why))
+        answer = isatty(STDIN_FILENO) ? AskOnTerminal() : AnswerUnasked(why);
     delete this;
     return answer;
 }
 
-bool BAlert::AskInWindow(int32* answer) const
+bool BAlert::AskInWindow(int32* answer, std::string* why) const
 {
     // Without a font the window would show blank buttons: ask where the words can be read.
-    if (!platform::FontError().empty())
+    *why = platform::FontError();
+    if (!why->empty())
         return false;
     auto* window = new platform::AlertWindow(title_, text_, buttons_, widthStyle_, type_);
-    std::string why;
-    bool asked = window->Ask(answer, &why);
+    bool asked = window->Ask(answer, why);
     window->Quit();
     return asked;
 }
@@ -113,9 +114,9 @@ int32 BAlert::AskOnTerminal() const
     }
 }
 
-int32 BAlert::AnswerUnasked() const
+int32 BAlert::AnswerUnasked(const std::string& why) const
 {
-    std::fprintf(stderr, "%s: %s\n(no display and no terminal to ask: answered \"%s\")\n",
-        title_.c_str(), text_.c_str(), ButtonLabel(0));
+    std::fprintf(stderr, "%s: %s\n(no window: %s; and no terminal to ask: answered \"%s\")\n",
+        title_.c_str(), text_.c_str(), why.c_str(), ButtonLabel(0));
     return 0;
 }

@@ -34,6 +34,7 @@ constexpr float kTextToButtons = 14;
 
 // Entries of the system colour map (platform/SystemColors.h).
 constexpr int kPanelHighlight = 250;
+constexpr int kTabYellow = 251;
 constexpr int kDarkKeyline = 253;
 constexpr int kLightKeyline = 254;
 
@@ -58,10 +59,10 @@ bool SignOf(alert_type type, Sign* sign)
         *sign = { keyboard_navigation_color(), "i", white };
         return true;
     case B_IDEA_ALERT:
-        *sign = { SystemColor(251), "i", black }; // the window tab's yellow
+        *sign = { SystemColor(kTabYellow), "i", black };
         return true;
     case B_WARNING_ALERT:
-        *sign = { SystemColor(251), "!", black };
+        *sign = { SystemColor(kTabYellow), "!", black };
         return true;
     case B_STOP_ALERT:
         *sign = { { 204, 0, 0, 255 }, "!", white };
