@@ -23,9 +23,11 @@ enum alert_type {
 // Buttons are numbered from 0 in the order given; a null label ends the list. The last
 // button is the default one (Return chooses it) and the first answers Escape.
 //
-// Go shows the alert as a message box on the display. Where there is none it asks on the
-// terminal, listing the buttons, when standard input is one; with neither it answers the
-// first button. The alert is always created with new: Go deletes it.
+// Go shows the alert in a window of the interface kit, in front of the others, with its
+// buttons in a row; Tab moves the focus from one button to the next, and Return or Space
+// then takes the one that has it. Where there is no display it asks on the terminal,
+// listing the buttons, when standard input is one; with neither it answers the first
+// button. The alert is always created with new: Go deletes it.
 class BAlert {
 public:
     BAlert(const char* title, const char* text, const char* button0Label,
@@ -46,9 +48,11 @@ public:
 private:
     ~BAlert() = default;
 
-    bool AskInMessageBox(int32* answer) const;
+    // False, with the reason, where the alert cannot be shown in a window (no display, or
+    // no font to write its words in).
+    bool AskInWindow(int32* answer, std::string* why) const;
     int32 AskOnTerminal() const;
-    int32 AnswerUnasked() const;
+    int32 AnswerUnasked(const std::string& why) const;
 
     std::string title_;
     std::string text_;

@@ -83,8 +83,12 @@ public:
 protected:
     ~BWindow() override;
 
-    // The native window, for BDirectWindow.
+    // The native window, for BDirectWindow and the kit's own windows.
     platform::NativeWindow& Native() { return *native_; }
+
+    // The user clicked the window's close button (on the UI thread, the window not locked).
+    // By default the host's handler decides (platform/Windows.h).
+    virtual void ClosedByUser();
 
 private:
     friend class BView;
@@ -94,7 +98,6 @@ private:
     friend void platform::DeliverInput(BWindow* window, const platform::InputEvent& event);
     friend void platform::DeliverPendingInput(BWindow* window);
 
-    void ClosedByUser();
     void DrawIfDirty();
     // The lock without waiting: false when another thread holds it or the window quits.
     bool TryLock();

@@ -2,8 +2,8 @@
 # The X server killed under a running whirlpane, in each of its modes: the process ends within
 # a few seconds, with status 1 and one line on stderr that names the display it lost, nothing
 # else (no sanitizer report, no core), and the stored settings as they were. And under the
-# add-on run as a program, while its alert is up: the alert's own process says so in the same
-# line, and the question goes where it goes without a display (here: the first button).
+# add-on run as a program, while its alert is up: it ends the same way, and the file stays
+# where it is.
 #   display_lost.sh WHIRLPANE ADDON X_WINDOW_TOOL SETTINGS_FILE
 set -uo pipefail
 whirlpane=$1
@@ -86,7 +86,7 @@ cases=(
     "whirlpane run --window-id|foreign|1"
     "whirlpane config|Whirlpane Settings|1"
     "whirlpane config --blanket|Whirlpane Settings|1"
-    "Whirlpane|Whirlpane|0"
+    "Whirlpane|Whirlpane|1"
 )
 for entry in "${cases[@]}"; do
     IFS='|' read -r case shows expected_status <<<"$entry"
@@ -137,15 +137,12 @@ for entry in "${cases[@]}"; do
     pid=""
     [ "$status" -eq "$expected_status" ] || fail "ended with status $status, not $expected_status"
     line="$program: lost the X display \"$DISPLAY\": the connection to the X server has closed"
+    [ "$(cat "$work/err.txt")" = "$line" ] || fail "stderr is not the one line: $line"
     if [ "$program" = whirlpane ]; then
-        [ "$(cat "$work/err.txt")" = "$line" ] || fail "stderr is not the one line: $line"
         cmp -s "$settings" "$work/config/whirlpane/settings" || fail "the stored settings changed"
         [ "$(ls -A "$work/config/whirlpane")" = settings ] \
             || fail "files beside the settings: $(ls -A "$work/config/whirlpane" | tr '\n' ' ')"
     else
-        [ "$(head -n1 "$work/err.txt")" = "$line" ] || fail "stderr does not begin with: $line"
-        grep -q 'answered "Oh"' "$work/err.txt" || fail "the alert was not answered without the display"
-        grep -qi 'sanitizer\|runtime error\|XIO' "$work/err.txt" && fail "an alarming report"
         [ -x "$work/$program" ] || fail "the add-on moved without being asked to"
     fi
     [ -n "$helper" ] && stop_foreign_window

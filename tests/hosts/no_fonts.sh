@@ -3,10 +3,13 @@
 # folders), on an X server of its own. The saver needs no text: in a window, into a recording
 # and as a hack it runs as ever; as a hack with --fps it says once that there is no frame rate
 # to show, and why. The settings panel would be three unnamed bars: `config` says why it
-# cannot show it, and fails without opening a window or touching the store.
-#   no_fonts.sh WHIRLPANE
+# cannot show it, and fails without opening a window or touching the store. The add-on run
+# as a program would show blank buttons: its alert goes where it goes without a display, and
+# says why.
+#   no_fonts.sh WHIRLPANE ADDON
 set -uo pipefail
 whirlpane=$1
+addon=$2
 if [ -z "${WHIRLPANE_UNDER_XVFB:-}" ]; then
     export WHIRLPANE_UNDER_XVFB=1
     exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
@@ -88,9 +91,23 @@ for row in "${cases[@]}"; do
     fi
     [ ! -e "$work/config/whirlpane/settings" ] || fail "the store was written"
 done
+case="the add-on run as a program"
+rm -f "$work/ended" "$work/seen"
+cp "$addon" "$work/Whirlpane"
+watch_for "^Whirlpane$" &
+timeout -k 5 30 "$work/Whirlpane" </dev/null >/dev/null 2>"$work/err.txt"
+status=$?
+touch "$work/ended"
+wait
+[ "$status" -eq 0 ] || fail "exit status $status, not 0"
+grep -qF "(no window: $no_font; and no terminal to ask: answered \"Oh\")" "$work/err.txt" \
+    || fail "did not say why it answered unasked"
+[ -x "$work/Whirlpane" ] || fail "the add-on moved without being asked to"
+[ ! -e "$work/seen" ] || fail "an alert window was shown"
+
 # The recording holds the picture.
 awk -v l="$(lit_share "$work/out.png")" 'BEGIN { exit !(l > 0.5) }' 2>/dev/null \
     || { case="a recording"; fail "$work/out.png is missing or dark"; }
 
-[ "$failures" -eq 0 ] && echo "no fonts: ok (${#cases[@]} cases)"
+[ "$failures" -eq 0 ] && echo "no fonts: ok ($((${#cases[@]} + 1)) cases)"
 exit "$failures"

@@ -27,6 +27,8 @@ namespace {
 constexpr auto kEventInterval = std::chrono::milliseconds(10);
 constexpr auto kLongestEventInterval = std::chrono::milliseconds(20);
 
+constexpr const char* kWindowClass = "whirlpane";
+
 bool IsHeadlessDriver(const char* name)
 {
     return name != nullptr
@@ -358,6 +360,12 @@ bool UILoop::AcquireVideo(std::string* error)
     // screen saver has no reason to hold off the system's own blanking.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // Every window of the process carries the command's class (X's WM_CLASS, Wayland's app
+    // id), the name of its desktop entry, rather than the file name it was started by: the
+    // add-on runs as a program under any name. SDL reads these when its video starts; a
+    // class the user set stays.
+    setenv("SDL_VIDEO_X11_WMCLASS", kWindowClass, 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", kWindowClass, 0);
     // Before SDL connects: the display may go away at any moment from then on.
     CatchXConnectionLoss();
     if (!StartVideo(error))

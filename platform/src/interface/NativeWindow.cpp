@@ -34,6 +34,8 @@ void NativeWindow::Open(const std::string& title, int x, int y, int width, int h
             return;
         }
         Uint32 flags = SDL_WINDOW_SHOWN | (resizable ? SDL_WINDOW_RESIZABLE : 0);
+        if (dialog_)
+            x = y = SDL_WINDOWPOS_CENTERED;
         window_ = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
         if (window_ != nullptr)
             renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -53,6 +55,8 @@ void NativeWindow::Open(const std::string& title, int x, int y, int width, int h
             openError_.clear();
         }
         ApplySizeLimits();
+        if (dialog_)
+            SDL_RaiseWindow(window_);
         presented_ = 0;
         open_ = true;
         AddUIClient(this);

@@ -30,6 +30,9 @@ public:
     void SetFullScreen(bool enable);
     // Pixels; a maximum of 0 or less sets no maximum. Kept for a window opened later.
     void SetSizeLimits(int minWidth, int maxWidth, int minHeight, int maxHeight);
+    // A dialog opens centred on the screen, in front of the other windows, wherever its
+    // frame lies. Before Open.
+    void SetDialog(bool dialog) { dialog_ = dialog; }
     bool IsOpen() const { return open_; }
     // Why the last Open showed no window, or empty.
     std::string OpenError() const;
@@ -50,6 +53,7 @@ private:
     int textureHeight_ = 0;
     uint64_t presented_ = 0;
     std::atomic<bool> open_ { false };
+    bool dialog_ = false;
     // Guards the two below.
     mutable std::mutex errorLock_;
     std::string openError_;
