@@ -74,7 +74,7 @@ uninstall:
 		rm -f -- "$(DESTDIR)$$file" && echo "Removed $(DESTDIR)$$file"; \
 	done < $(INSTALLED_FROM)/install_manifest.txt
 	@if [ -f $(INSTALLED_FROM)/install_folders.txt ]; then \
-		sort -r $(INSTALLED_FROM)/install_folders.txt | while IFS= read -r folder; do \
+		LC_ALL=C sort -r $(INSTALLED_FROM)/install_folders.txt | while IFS= read -r folder; do \
 			[ -n "$$folder" ] || continue; \
 			rmdir -- "$(DESTDIR)$$folder" 2>/dev/null && echo "Removed $(DESTDIR)$$folder/"; \
 		done; \
