@@ -57,13 +57,12 @@ install(TARGETS Whirlpane LIBRARY DESTINATION ${WHIRLPANE_LIBRARY_DIR}
     PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
         WORLD_READ WORLD_EXECUTE)
 install(FILES dist/whirlpane.xml DESTINATION ${WHIRLPANE_XSCREENSAVER_CONFIG})
+# The man page names the version and the installed add-on.
+configure_file(dist/whirlpane.6 ${CMAKE_BINARY_DIR}/whirlpane.6 @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/whirlpane.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES dist/whirlpane.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES dist/whirlpane-theme.desktop DESTINATION ${WHIRLPANE_THEMES_DIR}
     RENAME whirlpane.desktop)
-
-# The man page names the version.
-configure_file(dist/whirlpane.6 ${CMAKE_BINARY_DIR}/whirlpane.6 @ONLY)
 
 # The hack is the command itself, under XScreenSaver's name for it.
 install(CODE "

@@ -20,12 +20,19 @@ if [ -n "$known" ] && [ "$known" != not-installed ]; then
     exit 77
 fi
 
+# The ordinary user that the XScreenSaver test makes, if it is not there yet.
+hack_user=whirlpane-hack-test
+id -u "$hack_user" >/dev/null 2>&1 && hack_user=""
+
 work=$(mktemp -d /tmp/whirlpane-package-XXXXXX)
 chmod 755 "$work" # apt's download user reads the .deb from here
 installed=""
 cleanup() {
     if [ -n "$installed" ]; then
         DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq whirlpane >/dev/null 2>&1 || true
+    fi
+    if [ -n "$hack_user" ] && id -u "$hack_user" >/dev/null 2>&1; then
+        userdel "$hack_user" >/dev/null 2>&1 || true
     fi
     rm -rf "$work"
 }
@@ -64,6 +71,10 @@ existed=()
 for path in "${contents[@]}"; do
     if [ -e "$path" ] || [ -L "$path" ]; then
         existed+=("$path")
+        if [ ! -d "$path" ] || [ -L "$path" ]; then
+            echo "SKIP: $path is on this machine already (another install?): not touching it"
+            exit 77
+        fi
     fi
 done
 
@@ -119,7 +130,8 @@ grep -qF "usually live in" <<<"$said" && grep -qF "Answer with a button's number
 DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq whirlpane >"$work/apt.log" 2>&1 \
     || { cat "$work/apt.log"; fail "apt-get purge failed"; }
 installed=""
-for path in "${contents[@]}"; do
+for path in "${listed[@]}"; do
+    [ "$path" = /. ] && continue
     if printf '%s\n' "${existed[@]}" | grep -qxF "$path"; then
         [ -e "$path" ] || fail "$path was there before and is gone"
     elif [ -e "$path" ] || [ -L "$path" ]; then
