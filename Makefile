@@ -88,15 +88,15 @@ DEB_AREA ?= build/deb
 deb:
 	@test -n "$(DEB_AREA)" || { echo "DEB_AREA is empty"; exit 2; }
 	scripts/install-deps.sh deb
-	rm -rf $(DEB_AREA)
-	mkdir -p $(DEB_AREA)/source/whirlpane
-	tar -C . --exclude=./.git --exclude='./build*' -cf - . | tar -C $(DEB_AREA)/source/whirlpane -xf -
-	cd $(DEB_AREA)/source/whirlpane && \
+	rm -rf "$(DEB_AREA)"
+	mkdir -p "$(DEB_AREA)/source/whirlpane"
+	tar -C . --exclude=./.git --exclude='./build*' -cf - . | tar -C "$(DEB_AREA)/source/whirlpane" -xf -
+	cd "$(DEB_AREA)/source/whirlpane" && \
 		DEB_BUILD_OPTIONS="nocheck parallel=$(JOBS) $(DEB_BUILD_OPTIONS)" dpkg-buildpackage -b -us -uc
-	mv $(DEB_AREA)/source/*.* $(DEB_AREA)/
-	rm -rf $(DEB_AREA)/source
-	lintian --fail-on error,warning --show-overrides $(DEB_AREA)/whirlpane_*.deb
-	@echo "Built $$(ls $(DEB_AREA)/whirlpane_*.deb)"
+	mv "$(DEB_AREA)"/source/*.* "$(DEB_AREA)/"
+	rm -rf "$(DEB_AREA)/source"
+	lintian --fail-on error,warning --show-overrides "$(DEB_AREA)"/whirlpane_*.deb
+	@echo "Built $$(ls "$(DEB_AREA)"/whirlpane_*.deb)"
 
 clean:
 	rm -rf build build-asan build-tsan build-bench build-fuzz
