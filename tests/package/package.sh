@@ -29,7 +29,7 @@ chmod 755 "$work" # apt's download user reads the .deb from here
 installed=""
 cleanup() {
     if [ -n "$installed" ]; then
-        DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq whirlpane >/dev/null 2>&1 || true
+        apt_get purge -y -qq whirlpane >/dev/null 2>&1 || true
     fi
     if [ -n "$hack_user" ] && id -u "$hack_user" >/dev/null 2>&1; then
         userdel "$hack_user" >/dev/null 2>&1 || true
@@ -40,6 +40,10 @@ trap cleanup EXIT
 fail() {
     echo "FAIL: $*"
     exit 1
+}
+# apt-get, waiting a while for dpkg's lock should someone else hold it.
+apt_get() {
+    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=120 "$@"
 }
 packages() {
     dpkg-query -W -f='${binary:Package} ${Version} ${db:Status-Abbrev}\n' | sort
@@ -58,7 +62,7 @@ deb=$(echo whirlpane_*.deb)
 
 # Only the package itself may come onto the machine: whatever else apt would bring could
 # not be taken away again as exactly.
-extra=$(apt-get install -s "./$deb" 2>/dev/null | awk '$1 == "Inst" && $2 != "whirlpane" { print $2 }')
+extra=$(apt_get install -s "./$deb" 2>/dev/null | awk '$1 == "Inst" && $2 != "whirlpane" { print $2 }')
 if [ -n "$extra" ]; then
     echo "SKIP: installing the package would also install:" $extra
     exit 77
@@ -79,7 +83,7 @@ for path in "${contents[@]}"; do
 done
 
 installed=yes
-DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "./$deb" >"$work/apt.log" 2>&1 \
+apt_get install -y -qq "./$deb" >"$work/apt.log" 2>&1 \
     || { cat "$work/apt.log"; fail "apt-get install failed"; }
 mapfile -t listed < <(dpkg -L whirlpane)
 
@@ -127,7 +131,7 @@ grep -qF "usually live in" <<<"$said" && grep -qF "Answer with a button's number
 [ -x "$libdir/Whirlpane" ] || fail "the add-on left its place"
 
 # Purged, nothing of it is left, and the machine's packages are as they were.
-DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq whirlpane >"$work/apt.log" 2>&1 \
+apt_get purge -y -qq whirlpane >"$work/apt.log" 2>&1 \
     || { cat "$work/apt.log"; fail "apt-get purge failed"; }
 installed=""
 for path in "${listed[@]}"; do
