@@ -48,7 +48,7 @@ install(CODE "
 
 # Installed programs find the platform library in the library folder.
 set_target_properties(whirlpane Whirlpane PROPERTIES
-    INSTALL_RPATH ${CMAKE_INSTALL_PREFIX}/${WHIRLPANE_LIBRARY_DIR})
+    INSTALL_RPATH ${WHIRLPANE_FULL_LIBRARY_DIR})
 
 install(TARGETS whirlpane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS whirlpane-platform LIBRARY DESTINATION ${WHIRLPANE_LIBRARY_DIR})
