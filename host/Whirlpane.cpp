@@ -84,11 +84,10 @@ extern "C" void module_stop_saving()
 
 // The credits under the title. Three lines of the plain font fill the 40 units of the text
 // view but for the lowest row of descenders: the last line has none.
-// FIXME: name the two authors and how to reach them here.
 static const char* const kCredits
     = "Whirlpane: palette-animated pictures\n"
       "that grow ring by ring from the centre.\n"
-      "Thanks to its two authors.";
+      "From the team that writes its source.";
 
 extern "C" void module_start_config(BView* view)
 {
@@ -183,8 +182,7 @@ namespace {
 
 const char* const kScreenSaverFolder = "/boot/home/config/add-ons/Screen Savers";
 
-// FIXME: the by-line still has to name the two authors.
-const char* const kAboutText = "Whirlpane V1.0\nby the two authors of Whirlpane";
+const char* const kAboutText = "Whirlpane V1.0\nby the team that writes its source";
 
 const char* const kInstallText
     = "Hi! I'm a Blanket screen saver module and usually live in\n\r\n"

@@ -1,7 +1,7 @@
 // The palette cycler, the drawing thread and the saver instance, running for real against a
 // BWindowScreen whose presentation records every palette it is handed.
 
-#include "RecordingPresenter.h"
+#include "PaletteLogPresenter.h"
 #include "Settings.h"
 #include "ThreadCalls.h"
 #include "ThreadsInspector.h"
@@ -31,7 +31,7 @@ protected:
     {
         record_ = defaults;
         put_settings_in_force(&record_);
-        log_ = InstallRecordingPresenter();
+        log_ = InstallPaletteLogPresenter();
         thread_calls::ClearWaits();
     }
     void TearDown() override
@@ -322,7 +322,7 @@ TEST_F(WorkersTest, RefusedDisplayStartsNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        log_ = InstallRecordingPresenter();
+        log_ = InstallPaletteLogPresenter();
         log_->openStatus = c.presenterAnswer;
         if (c.otherHolder)
             OpenScreen();

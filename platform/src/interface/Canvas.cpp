@@ -123,12 +123,4 @@ uint64_t Canvas::Generation() const
     return generation_;
 }
 
-uint32_t Canvas::PixelAt(int x, int y) const
-{
-    std::lock_guard<std::mutex> guard(lock_);
-    if (x < 0 || y < 0 || x >= width_ || y >= height_)
-        return 0;
-    return pixels_[static_cast<size_t>(y) * width_ + x];
-}
-
 } // namespace platform

@@ -31,7 +31,6 @@ public:
     // A copy of the pixels with their generation.
     uint64_t Snapshot(std::vector<uint32_t>* pixels, int* width, int* height) const;
     uint64_t Generation() const;
-    uint32_t PixelAt(int x, int y) const;
 
 private:
     mutable std::mutex lock_;
