@@ -53,18 +53,6 @@ void Canvas::Resize(int width, int height)
     generation_++;
 }
 
-int Canvas::Width() const
-{
-    std::lock_guard<std::mutex> guard(lock_);
-    return width_;
-}
-
-int Canvas::Height() const
-{
-    std::lock_guard<std::mutex> guard(lock_);
-    return height_;
-}
-
 void Canvas::FillRect(BRect rect, BRect clip, rgb_color color)
 {
     std::lock_guard<std::mutex> guard(lock_);

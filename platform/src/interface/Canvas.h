@@ -19,8 +19,6 @@ public:
     Canvas(int width, int height);
 
     void Resize(int width, int height);
-    int Width() const;
-    int Height() const;
 
     // Fills the rectangle (edges included, window coordinates) clipped to `clip`.
     void FillRect(BRect rect, BRect clip, rgb_color color);
