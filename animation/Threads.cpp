@@ -138,8 +138,8 @@ int32 DrawThread::Drawing(DrawThread* self)
         functions[picture]->Init();
         functions[picture]->Draw(static_cast<float>(x), static_cast<float>(y));
 
-        // The gap, in seconds: its ticks are 10 ms, and a change of the setting during the
-        // gap counts from its next tick. None at all for a gap of 0 or less.
+        // The gap: drawing_gap seconds, read afresh before each tick, so that a change
+        // takes effect at once. None at all for a gap of 0 or less.
         auto gap = [] {
             return static_cast<bigtime_t>(read_setting(&Settings::drawing_gap)) * 1000000;
         };
