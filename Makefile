@@ -2,12 +2,13 @@
 #   make run     build, then show the saver
 #   make test    build, then run every test, sanitizer builds included
 #   make bench   build the benchmarks and print their ratios
+#   make deb     build the Debian package, into build/deb/
 
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: run test bench fuzz build install uninstall clean
+.PHONY: run test bench fuzz build install uninstall deb clean
 
 build:
 	scripts/install-deps.sh build
@@ -56,23 +57,46 @@ bench:
 	cmake --build build-bench -j$(JOBS)
 	cd build-bench && ctest -L bench --verbose
 
-# Installs under PREFIX (and DESTDIR), XScreenSaver's hack and settings where it looks for
-# them, and the add-on in the installing user's screen-saver folder.
+# Installs under PREFIX (and DESTDIR), and XScreenSaver's hack and settings where it looks for
+# them. Nothing goes into any home.
 install:
 	scripts/install-deps.sh build
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_FLAGS) >/dev/null
 	cmake --build build -j$(JOBS)
 	DESTDIR=$(DESTDIR) cmake --install build
 
-# Removes exactly what the last `make install` from this tree put in place (give it the same
-# DESTDIR).
+# Removes exactly what the last `make install` from this tree put in place, and the folders it
+# made that are left empty then, deepest first (give it the same DESTDIR).
 INSTALLED_FROM ?= build
 uninstall:
 	@test -f $(INSTALLED_FROM)/install_manifest.txt || { echo "Nothing was installed from this tree."; exit 1; }
 	@while IFS= read -r file || [ -n "$$file" ]; do \
 		rm -f -- "$(DESTDIR)$$file" && echo "Removed $(DESTDIR)$$file"; \
 	done < $(INSTALLED_FROM)/install_manifest.txt
-	@rm -f $(INSTALLED_FROM)/install_manifest.txt
+	@if [ -f $(INSTALLED_FROM)/install_folders.txt ]; then \
+		LC_ALL=C sort -r $(INSTALLED_FROM)/install_folders.txt | while IFS= read -r folder; do \
+			[ -n "$$folder" ] || continue; \
+			rmdir -- "$(DESTDIR)$$folder" 2>/dev/null && echo "Removed $(DESTDIR)$$folder/"; \
+		done; \
+	fi; true
+	@rm -f $(INSTALLED_FROM)/install_manifest.txt $(INSTALLED_FROM)/install_folders.txt
+
+# The Debian package, built with Debian's own tools from a copy of the tree (dpkg-buildpackage
+# writes into the folder above the sources), without the tests; the .deb and its fellows end
+# up in DEB_AREA (a folder of its own: it is emptied first), checked by lintian.
+DEB_AREA ?= build/deb
+deb:
+	@test -n "$(DEB_AREA)" || { echo "DEB_AREA is empty"; exit 2; }
+	scripts/install-deps.sh deb
+	rm -rf "$(DEB_AREA)"
+	mkdir -p "$(DEB_AREA)/source/whirlpane"
+	tar -C . --exclude=./.git --exclude='./build*' -cf - . | tar -C "$(DEB_AREA)/source/whirlpane" -xf -
+	cd "$(DEB_AREA)/source/whirlpane" && \
+		DEB_BUILD_OPTIONS="nocheck parallel=$(JOBS) $(DEB_BUILD_OPTIONS)" dpkg-buildpackage -b -us -uc
+	mv "$(DEB_AREA)"/source/*.* "$(DEB_AREA)/"
+	rm -rf "$(DEB_AREA)/source"
+	lintian --fail-on error,warning --show-overrides "$(DEB_AREA)"/whirlpane_*.deb
+	@echo "Built $$(ls "$(DEB_AREA)"/whirlpane_*.deb)"
 
 clean:
 	rm -rf build build-asan build-tsan build-bench build-fuzz

@@ -1,8 +1,9 @@
 #include "Threads.h"
 
-#include "../host/Settings.h"
 #include "ColorCycle.h"
 #include "Functions.h"
+#include "Pause.h"
+#include "Settings.h"
 
 #include <WindowScreen.h>
 
@@ -14,7 +15,6 @@ namespace {
 const char* kThreadName = "cycle colors";
 const int kWidth = 640;
 const int kHeight = 480;
-const bigtime_t kTick = 10000;
 
 bool LoadFlag(const bool& flag)
 {
@@ -90,15 +90,9 @@ int32 CycleThread::Cycling(CycleThread* self)
         self->screen_->SetColorList(palette, 0, 255);
         phase = (phase + 1) % kHalfSize;
 
-        // Stored settings may hold any speed: the pause is computed in 64 bits, and one too
-        // long to wait out in one piece is slept in ticks that each look for a stop.
+        // Stored settings may hold any speed: the pause is computed in 64 bits.
         bigtime_t pause = 500 * (11 - static_cast<bigtime_t>(read_setting(&Settings::cycle_speed)));
-        if (pause <= kTick) {
-            snooze(pause);
-        } else {
-            for (bigtime_t left = pause; left > 0 && self->KeepRunning(); left -= kTick)
-                snooze(left < kTick ? left : kTick);
-        }
+        PauseWhileRunning(self->running_, [pause] { return pause; });
     }
 
     delete[] ramps;
@@ -144,12 +138,13 @@ int32 DrawThread::Drawing(DrawThread* self)
         functions[picture]->Init();
         functions[picture]->Draw(static_cast<float>(x), static_cast<float>(y));
 
-        // The gap, in 10 ms ticks; the setting is read afresh before every tick, in 64 bits.
-        for (int64 tick = 0;
-             tick < static_cast<int64>(read_setting(&Settings::drawing_gap)) * 100
-             && self->KeepRunning();
-             tick++)
-            snooze(kTick);
+        // The gap: drawing_gap seconds, read afresh before each tick, so that a change
+        // takes effect at once. None at all for a gap of 0 or less.
+        auto gap = [] {
+            return static_cast<bigtime_t>(read_setting(&Settings::drawing_gap)) * 1000000;
+        };
+        if (gap() > 0)
+            PauseWhileRunning(self->running_, gap);
 
         picture = 1 - picture;
         if (!firstPictureDone) {

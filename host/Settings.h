@@ -1,11 +1,10 @@
 // The three user settings and the record in force. Both worker threads read the fields live
-// while the configuration side may write them, so every access goes through atomic_ref: the
-// record itself stays three plain 32-bit integers, the 12-byte block that hosts keep.
+// while the configuration side may write them, so the record in force and its fields are
+// reached only through the functions below, which access them atomically: the record itself
+// stays three plain 32-bit integers, the 12-byte block that hosts keep.
 #pragma once
 
 #include <SupportDefs.h>
-
-#include <atomic>
 
 struct Settings {
     int32 cycle_speed;
@@ -15,29 +14,23 @@ struct Settings {
 
 static_assert(sizeof(Settings) == 12, "hosts keep the settings as a 12-byte block");
 
-extern Settings defaults;
+// 5, 5, 5. Constant, so that no write can reach it.
+extern const Settings defaults;
+// The record in force, or null before a host has chosen one. Use the functions below.
 extern Settings* settings;
 
-// The record in force. Before a host has chosen one, the defaults serve, so that a saver
-// started out of order still has values to read.
-inline Settings* current_settings()
-{
-    Settings* record = std::atomic_ref<Settings*>(settings).load(std::memory_order_acquire);
-    return record != nullptr ? record : &defaults;
-}
+// The record in force, or null before a host has chosen one.
+Settings* settings_in_force();
 
-inline void set_current_settings(Settings* record)
-{
-    std::atomic_ref<Settings*>(settings).store(record, std::memory_order_release);
-}
+// Puts a record in force; null puts none.
+void put_settings_in_force(Settings* record);
 
-// One field of the record in force, read whole.
-inline int32 read_setting(int32 Settings::*field)
-{
-    return std::atomic_ref<int32>(current_settings()->*field).load(std::memory_order_relaxed);
-}
+// Puts none in force if `record` still is; a record put in force since stays.
+void withdraw_settings(Settings* record);
 
-inline void write_setting(int32 Settings::*field, int32 value)
-{
-    std::atomic_ref<int32>(current_settings()->*field).store(value, std::memory_order_relaxed);
-}
+// One field of the record in force, read whole. While none is in force the defaults serve,
+// so that a saver started out of order still has values to read.
+int32 read_setting(int32 Settings::*field);
+
+// Writes one field of a record, whole, as the workers may be reading it.
+void write_setting(Settings* record, int32 Settings::*field, int32 value);

@@ -43,16 +43,16 @@ extern "C" void module_initialize(void* inSettings, int32 inSettingsSize)
 {
     // The host's block is adopted as it is, without looking at its contents.
     if (inSettings != nullptr && inSettingsSize == static_cast<int32>(sizeof(Settings))) {
-        set_current_settings(static_cast<Settings*>(inSettings));
+        put_settings_in_force(static_cast<Settings*>(inSettings));
         return;
     }
-    // FIXME: when memory runs out the defaults are read through the fallback record instead.
-    set_current_settings(NewDefaultRecord());
+    // When memory runs out there is no record, and the readers take the defaults.
+    put_settings_in_force(NewDefaultRecord());
 }
 
 extern "C" void module_cleanup(void** outSettings, int32* outSettingsSize)
 {
-    Settings* record = std::atomic_ref<Settings*>(settings).load();
+    Settings* record = settings_in_force();
     // A host that cleans up without having initialised still gets a record to keep.
     if (record == nullptr && outSettings != nullptr)
         record = NewDefaultRecord();
@@ -84,11 +84,10 @@ extern "C" void module_stop_saving()
 
 // The credits under the title. Three lines of the plain font fill the 40 units of the text
 // view but for the lowest row of descenders: the last line has none.
-// FIXME: name the two authors and how to reach them here.
 static const char* const kCredits
     = "Whirlpane: palette-animated pictures\n"
       "that grow ring by ring from the centre.\n"
-      "Thanks to its two authors.";
+      "From the team that writes its source.";
 
 extern "C" void module_start_config(BView* view)
 {
@@ -163,12 +162,12 @@ extern "C" void module_stop_config()
 {
     // The values go into the record in force. Before a host has chosen one there is none to
     // take them (the defaults are never written), and they are dropped with the panel.
-    Settings* record = std::atomic_ref<Settings*>(settings).load(std::memory_order_acquire);
+    Settings* record = settings_in_force();
     auto copy = [record](BSlider*& slider, int32 Settings::*field) {
         if (slider == nullptr)
             return;
         if (record != nullptr)
-            std::atomic_ref<int32>(record->*field).store(slider->Value(), std::memory_order_relaxed);
+            write_setting(record, field, slider->Value());
         slider = nullptr;
     };
     copy(sl_cycle_speed, &Settings::cycle_speed);
@@ -183,8 +182,7 @@ namespace {
 
 const char* const kScreenSaverFolder = "/boot/home/config/add-ons/Screen Savers";
 
-// FIXME: the by-line still has to name the two authors.
-const char* const kAboutText = "Whirlpane V1.0\nby the two authors of Whirlpane";
+const char* const kAboutText = "Whirlpane V1.0\nby the team that writes its source";
 
 const char* const kInstallText
     = "Hi! I'm a Blanket screen saver module and usually live in\n\r\n"

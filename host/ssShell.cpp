@@ -48,12 +48,12 @@ MinimalSaver::MinimalSaver(BMessage* archive, image_id image)
     , oldDWin_(nullptr)
     , mySettings_ {}
 {
-    set_current_settings(&mySettings_);
+    // The record is filled before it is put in force, so that no reader sees it half made.
     // Without an archive every key counts as absent.
-    write_setting(&Settings::cycle_speed, GetInt32(archive, "CycleSpeed", defaults.cycle_speed));
-    write_setting(&Settings::drawing_gap, GetInt32(archive, "DrawingGap", defaults.drawing_gap));
-    write_setting(&Settings::drawing_speed,
-        GetInt32(archive, "DrawingSpeed", defaults.drawing_speed));
+    mySettings_.cycle_speed = GetInt32(archive, "CycleSpeed", defaults.cycle_speed);
+    mySettings_.drawing_gap = GetInt32(archive, "DrawingGap", defaults.drawing_gap);
+    mySettings_.drawing_speed = GetInt32(archive, "DrawingSpeed", defaults.drawing_speed);
+    put_settings_in_force(&mySettings_);
 }
 
 MinimalSaver::~MinimalSaver()
@@ -61,8 +61,7 @@ MinimalSaver::~MinimalSaver()
     // The record in force must not outlive this instance: readers fall back to the defaults
     // rather than read freed memory. A record another instance or the host put in force
     // since stays.
-    Settings* mine = &mySettings_;
-    std::atomic_ref<Settings*>(settings).compare_exchange_strong(mine, nullptr);
+    withdraw_settings(&mySettings_);
 }
 
 int32 MinimalSaver::GetInt32(const BMessage* msg, const char* name, int32 default_int)

@@ -1,7 +1,8 @@
 #include "Functions.h"
 
-#include "../host/Settings.h"
 #include "PatternMath.h"
+#include "Pause.h"
+#include "Settings.h"
 
 #include <List.h>
 #include <OS.h>
@@ -1166,17 +1167,8 @@ void Function::Draw(float x, float y)
 
 void Function::Pause(bigtime_t microseconds)
 {
-    // Stored settings may hold any speed, and a very low one asks for pauses of days. Past
-    // the slowest speed the panel offers, sleep in ticks that each look at the running flag,
-    // so that a stop is still answered within a tick.
-    const bigtime_t kLongestSinglePause = 20000;
-    const bigtime_t kTick = 10000;
-    if (microseconds <= kLongestSinglePause) {
-        snooze(microseconds);
-        return;
-    }
-    for (bigtime_t left = microseconds; left > 0 && KeepRunning(); left -= kTick)
-        snooze(left < kTick ? left : kTick);
+    // Stored settings may hold any speed, and a very low one asks for pauses of days.
+    PauseWhileRunning(*running_, [microseconds] { return microseconds; });
 }
 
 void Function::DrawPixel(float x, float y, int rowLength)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes sure the Debian packages that a make target needs are installed.
-#   install-deps.sh build|test|bench ...
+#   install-deps.sh build|test|bench|deb ...
 # As root it installs what is missing with apt-get; otherwise it prints the one
 # "sudo apt-get install ..." line that is needed and fails.
 set -euo pipefail
@@ -8,8 +8,9 @@ set -euo pipefail
 build=(cmake make g++ pkg-config libpng-dev libgif-dev libsdl2-dev libsdl2-ttf-dev
     libfontconfig1-dev fonts-dejavu-core)
 test=(libgtest-dev xvfb xauth xdotool imagemagick x11-utils python3 xscreensaver libxml2-utils
-    clang libclang-rt-14-dev xclip libx11-dev xfonts-base)
+    clang libclang-rt-14-dev xclip libx11-dev xfonts-base debhelper dpkg-dev lintian)
 bench=(libbenchmark-dev xvfb xauth)
+deb=(debhelper dpkg-dev lintian)
 
 wanted=()
 for group in "$@"; do
@@ -17,6 +18,7 @@ for group in "$@"; do
     build) wanted+=("${build[@]}") ;;
     test) wanted+=("${build[@]}" "${test[@]}") ;;
     bench) wanted+=("${build[@]}" "${bench[@]}") ;;
+    deb) wanted+=("${build[@]}" "${deb[@]}") ;;
     *)
         echo "install-deps.sh: unknown group '$group'" >&2
         exit 2

@@ -72,7 +72,7 @@ int main()
 {
     Settings record = defaults;
     record.drawing_speed = 1;
-    set_current_settings(&record);
+    put_settings_in_force(&record);
     platform::SetScreenPresenterFactory([] { return std::make_unique<NullPresenter>(); });
 
     const int kStops = 200;

@@ -120,7 +120,7 @@ void DrawWithoutPauses()
         record.drawing_speed = 11;
         return record;
     }();
-    set_current_settings(&noPauses);
+    put_settings_in_force(&noPauses);
 }
 
 uint64 PictureHash(const uint8* bits)

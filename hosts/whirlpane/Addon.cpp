@@ -31,16 +31,16 @@ std::string ProgramFolder()
     return slash == std::string::npos ? "" : program.substr(0, slash);
 }
 
-// The screen-saver folder first, as the hosts did; then the add-on that came with this
-// program: beside it in the build tree, or in its library folder once installed.
+// The places an add-on is looked for, in order: the user's screen-saver folder, as the hosts
+// did (the launcher's "Go there" puts one there); the system's, where the package installs
+// it; then beside this program, as in the build tree.
 std::vector<std::string> Candidates()
 {
-    std::vector<std::string> candidates = { platform::ScreenSaverFolder() + "/Whirlpane" };
+    std::vector<std::string> candidates = { platform::ScreenSaverFolder() + "/Whirlpane",
+        std::string(WHIRLPANE_SYSTEM_ADDON_FOLDER) + "/Whirlpane" };
     std::string folder = ProgramFolder();
-    if (!folder.empty()) {
+    if (!folder.empty())
         candidates.push_back(folder + "/Whirlpane");
-        candidates.push_back(folder + "/../lib/whirlpane/Whirlpane");
-    }
     return candidates;
 }
 

@@ -22,8 +22,8 @@ struct Addon {
     instantiate_screen_saver_func instantiate = nullptr;
 };
 
-// Loads the add-on at `path`, or, when it is empty, the first of: the screen-saver folder's
-// "Whirlpane", the one beside this program (the build tree), the installed one. On failure `error` says which file was
-// tried and what is wrong with it (missing, not an ELF file, not loadable, which entry
-// points it lacks).
+// Loads the add-on at `path`, or, when it is empty, the first "Whirlpane" of: the user's
+// screen-saver folder, the system's library folder, the folder of this program (the build
+// tree). On failure `error` says which file was tried and what is wrong with it (missing,
+// not an ELF file, not loadable, which entry points it lacks).
 bool LoadAddon(const std::string& path, Addon* addon, std::string* error);

@@ -2,7 +2,7 @@
 // the rotation of a ramp through a palette half.
 
 #include "ColorCycle.h"
-#include "RecordingPresenter.h"
+#include "PaletteLogPresenter.h"
 #include "ScriptedRand.h"
 
 #include <gtest/gtest.h>

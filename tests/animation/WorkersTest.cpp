@@ -1,7 +1,7 @@
 // The palette cycler, the drawing thread and the saver instance, running for real against a
 // BWindowScreen whose presentation records every palette it is handed.
 
-#include "RecordingPresenter.h"
+#include "PaletteLogPresenter.h"
 #include "Settings.h"
 #include "ThreadCalls.h"
 #include "ThreadsInspector.h"
@@ -30,8 +30,8 @@ protected:
     void SetUp() override
     {
         record_ = defaults;
-        set_current_settings(&record_);
-        log_ = InstallRecordingPresenter();
+        put_settings_in_force(&record_);
+        log_ = InstallPaletteLogPresenter();
         thread_calls::ClearWaits();
     }
     void TearDown() override
@@ -39,7 +39,7 @@ protected:
         if (screen_ != nullptr)
             screen_->PostMessage(B_QUIT_REQUESTED, screen_, nullptr);
         platform::SetScreenPresenterFactory(nullptr);
-        set_current_settings(nullptr);
+        put_settings_in_force(nullptr);
     }
 
     BWindowScreen* OpenScreen()
@@ -204,11 +204,11 @@ TEST_F(WorkersTest, FirstPictureInTheLowerHalfThenTheGapThenTheUpperHalf)
         std::this_thread::sleep_for(100ms);
         EXPECT_FALSE(ThreadsInspector::CyclesSecondHalf(cycler));
         // Lowering the gap below the ticks already slept ends it at the next tick.
-        write_setting(&Settings::drawing_gap, 0);
+        write_setting(&record_, &Settings::drawing_gap, 0);
         EXPECT_TRUE(Eventually([&] { return ThreadsInspector::CyclesSecondHalf(cycler); }, 1s));
         // The second picture goes into the upper half.
         EXPECT_TRUE(Eventually([&] { return AnyInUpperHalf(); }));
-        write_setting(&Settings::drawing_gap, 1000);
+        write_setting(&record_, &Settings::drawing_gap, 1000);
     }
     auto waits = thread_calls::Waits();
     ASSERT_EQ(waits.size(), 1u);
@@ -322,7 +322,7 @@ TEST_F(WorkersTest, RefusedDisplayStartsNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        log_ = InstallRecordingPresenter();
+        log_ = InstallPaletteLogPresenter();
         log_->openStatus = c.presenterAnswer;
         if (c.otherHolder)
             OpenScreen();

@@ -1,7 +1,7 @@
 // The built add-on, loaded with dlopen as a host loads it, driven through both of its host
 // interfaces. Its screens are presented by a recorder, so no display is needed.
 
-#include "RecordingPresenter.h"
+#include "PaletteLogPresenter.h"
 
 #include <Application.h>
 #include <DirectWindow.h>
@@ -64,7 +64,7 @@ protected:
         addon_.Find(&addon_.startSaving, "module_start_saving");
         addon_.Find(&addon_.stopSaving, "module_stop_saving");
         addon_.Find(&addon_.instantiate, "instantiate_screen_saver");
-        log_ = InstallRecordingPresenter();
+        log_ = InstallPaletteLogPresenter();
     }
 
     void TearDown() override

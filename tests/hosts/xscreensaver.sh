@@ -2,9 +2,10 @@
 # Whirlpane as a hack of the real XScreenSaver, on an Xvfb screen of its own, run as an
 # ordinary user (XScreenSaver refuses root): activated, it fills the screen and its colours
 # move; deactivated, it is gone within a second, and XScreenSaver saw it end on SIGTERM.
-#   xscreensaver.sh WHIRLPANE
+#   xscreensaver.sh WHIRLPANE (the command, or the hack that links to it)
 set -euo pipefail
-whirlpane=$(readlink -f "$1")
+# Absolute, but a link kept as it is: the installed hack is a link to the command.
+whirlpane=$(realpath -s "$1")
 user=whirlpane-hack-test
 
 if [ "$(id -u)" -ne 0 ]; then

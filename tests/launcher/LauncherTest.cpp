@@ -240,7 +240,9 @@ TEST_F(LauncherTest, FromItsInstalledPlaceItShowsWhoMadeItAndTouchesNothing)
 
     Outcome run = Launch(installed, installed.string(), "0");
     EXPECT_EQ(run.status, 0);
-    EXPECT_NE(run.output.find("Whirlpane V1.0\nby "), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Whirlpane V1.0\nby the team that writes its source\n"),
+        std::string::npos)
+        << run.output;
     EXPECT_NE(run.output.find("  0  Oh\n"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("  1  "), std::string::npos) << "one button only:\n" << run.output;
 

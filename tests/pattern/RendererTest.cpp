@@ -33,12 +33,12 @@ protected:
     {
         snooze_recorder::Reset();
         record_ = defaults;
-        set_current_settings(&record_);
+        put_settings_in_force(&record_);
         memory_.assign(kPixels + 2 * kGuard, kSentinel);
     }
     void TearDown() override
     {
-        set_current_settings(nullptr);
+        put_settings_in_force(nullptr);
         snooze_recorder::Reset();
     }
 

@@ -1,6 +1,6 @@
 #include "FrameRateOverlay.h"
 
-#include "../interface/Fonts.h"
+#include "Fonts.h"
 
 #include <algorithm>
 #include <cstdio>

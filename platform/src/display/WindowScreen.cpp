@@ -68,7 +68,7 @@ status_t ScreenDisplay::Open(const char* title, uint32 space)
     if (status != B_OK) {
         presenter_.reset();
         gDisplayTaken.store(false);
-        return status == B_OK ? B_ERROR : status;
+        return status;
     }
     return B_OK;
 }

@@ -53,18 +53,6 @@ void Canvas::Resize(int width, int height)
     generation_++;
 }
 
-int Canvas::Width() const
-{
-    std::lock_guard<std::mutex> guard(lock_);
-    return width_;
-}
-
-int Canvas::Height() const
-{
-    std::lock_guard<std::mutex> guard(lock_);
-    return height_;
-}
-
 void Canvas::FillRect(BRect rect, BRect clip, rgb_color color)
 {
     std::lock_guard<std::mutex> guard(lock_);
@@ -121,14 +109,6 @@ uint64_t Canvas::Generation() const
 {
     std::lock_guard<std::mutex> guard(lock_);
     return generation_;
-}
-
-uint32_t Canvas::PixelAt(int x, int y) const
-{
-    std::lock_guard<std::mutex> guard(lock_);
-    if (x < 0 || y < 0 || x >= width_ || y >= height_)
-        return 0;
-    return pixels_[static_cast<size_t>(y) * width_ + x];
 }
 
 } // namespace platform

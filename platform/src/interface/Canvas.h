@@ -19,8 +19,6 @@ public:
     Canvas(int width, int height);
 
     void Resize(int width, int height);
-    int Width() const;
-    int Height() const;
 
     // Fills the rectangle (edges included, window coordinates) clipped to `clip`.
     void FillRect(BRect rect, BRect clip, rgb_color color);
@@ -31,7 +29,6 @@ public:
     // A copy of the pixels with their generation.
     uint64_t Snapshot(std::vector<uint32_t>* pixels, int* width, int* height) const;
     uint64_t Generation() const;
-    uint32_t PixelAt(int x, int y) const;
 
 private:
     mutable std::mutex lock_;

@@ -1,4 +1,4 @@
-// A presentation that shows nothing and records what a screen hands it: every palette, in
+// A presentation that shows nothing and logs what a screen hands it: every palette, in
 // order, and when the screen was opened, shown and closed. Installed as the host's choice,
 // it stands behind a real BWindowScreen.
 #pragma once
@@ -50,9 +50,9 @@ public:
     }
 };
 
-class RecordingPresenter : public platform::ScreenPresenter {
+class PaletteLogPresenter : public platform::ScreenPresenter {
 public:
-    explicit RecordingPresenter(std::shared_ptr<PresenterLog> log)
+    explicit PaletteLogPresenter(std::shared_ptr<PresenterLog> log)
         : log_(std::move(log))
     {
     }
@@ -97,11 +97,11 @@ private:
     std::shared_ptr<PresenterLog> log_;
 };
 
-// Installs a fresh recording presentation for the screens opened during a test.
-inline std::shared_ptr<PresenterLog> InstallRecordingPresenter()
+// Installs a fresh palette-logging presentation for the screens opened during a test.
+inline std::shared_ptr<PresenterLog> InstallPaletteLogPresenter()
 {
     auto log = std::make_shared<PresenterLog>();
-    platform::SetScreenPresenterFactory([log] { return std::make_unique<RecordingPresenter>(log); });
+    platform::SetScreenPresenterFactory([log] { return std::make_unique<PaletteLogPresenter>(log); });
     return log;
 }
 

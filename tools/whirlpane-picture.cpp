@@ -64,7 +64,7 @@ int main(int argc, char** argv)
     // No pauses between rings.
     Settings fast = defaults;
     fast.drawing_speed = 11;
-    set_current_settings(&fast);
+    put_settings_in_force(&fast);
 
     std::srand(seed);
     std::vector<uint8> frame(kWidth * kHeight, 128);

@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
 """Draws the add-on's two icons, two spiral swirls on a transparent background, into
-icons/large.icon (32 x 32) and icons/small.icon (16 x 16).
+resources/icons/large.icon (32 x 32) and resources/icons/small.icon (16 x 16).
 
 The colours are indices into the platform's system colour map (platform/SystemColors.h):
 32 + 36 red + 6 green + blue for the colour cube, 0 for black, 255 for transparent.
 
-    python3 make_icons.py            rewrites both icon files
+    python3 tools/make_icons.py      rewrites both icon files
 """
 
 import math
@@ -111,7 +111,7 @@ def write_icon(path, size, pixels, title):
 
 
 def main():
-    here = os.path.dirname(os.path.abspath(__file__))
+    icons = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources", "icons")
     # Each arm ends pointing away from the other swirl: the first up and to the left, the
     # second down and to the right.
     def start(tip, turns):
@@ -131,8 +131,8 @@ def main():
     ], outline=0.0)
     for pixels, name in ((large, "large"), (small, "small")):
         assert count_shapes(pixels) == 2, f"the {name} icon's swirls touch"
-    write_icon(os.path.join(here, "icons", "large.icon"), 32, large, "The 32 x 32 icon")
-    write_icon(os.path.join(here, "icons", "small.icon"), 16, small, "The 16 x 16 icon")
+    write_icon(os.path.join(icons, "large.icon"), 32, large, "The 32 x 32 icon")
+    write_icon(os.path.join(icons, "small.icon"), 16, small, "The 16 x 16 icon")
 
 
 if __name__ == "__main__":
