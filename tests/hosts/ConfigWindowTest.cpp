@@ -548,8 +548,14 @@ TEST(ConfigWindowTest, ThePreviewEndsWithAKilledSettingsWindow)
         SCOPED_TRACE(strsignal(signal));
         TempDir home;
         Whirlpane config(home, { "config" });
+        OnScreen window = FindSettingsWindow();
         pid_t preview = PreviewWith(config.Pid(), { 5, 5, 5 });
         ASSERT_NE(preview, 0) << config.Output();
+        // Killed once the preview draws (before, it would find no window and end by itself).
+        Image shot;
+        EXPECT_TRUE(Eventually([&] {
+            return Capture("root", &shot) && LookAtPreview(window, shot, nullptr).lit > 2000;
+        }));
         EXPECT_EQ(config.KillAndWait(signal), 128 + signal) << config.Output();
         EXPECT_TRUE(Eventually([&] { return !Running(preview); }, std::chrono::seconds(5)))
             << "the preview outlived its window";
@@ -582,7 +588,8 @@ TEST(ConfigWindowTest, ASecondConfigRaisesTheFirstAndExits)
     OnScreen window = FindSettingsWindow();
     ASSERT_FALSE(window.id.empty()) << first.Output();
     // Another window over its panel.
-    FILE* cover = popen(WHIRLPANE_X_WINDOW " 640 300", "w");
+    // (Close-on-exec: the commands started later must not hold its input open.)
+    FILE* cover = popen(WHIRLPANE_X_WINDOW " 640 300", "we");
     ASSERT_NE(cover, nullptr);
     BPoint inPanel(kConfigPanelFrame.left + 2, kConfigPanelFrame.bottom - 2);
     auto panelShown = [&] {
