@@ -96,9 +96,14 @@ private:
             prctl(PR_SET_PDEATHSIG, SIGTERM);
             if (getppid() != parent)
                 _exit(0);
-            int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
-            if (null >= 0)
+            // Nothing to read, and nothing to say: what could stop it (the display lost, the
+            // add-on gone) stops this process too, which says so once.
+            int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+            if (null >= 0) {
                 dup2(null, STDIN_FILENO);
+                dup2(null, STDOUT_FILENO);
+                dup2(null, STDERR_FILENO);
+            }
             execv(argv[0], argv.data());
             _exit(127);
         }
