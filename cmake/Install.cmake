@@ -37,13 +37,19 @@ install(CODE "
 install(CODE "
     if(DEFINED ENV{XDG_DATA_HOME} AND \"\$ENV{XDG_DATA_HOME}\" MATCHES \"^/\")
         set(data \"\$ENV{XDG_DATA_HOME}\")
-    else()
+    elseif(\"\$ENV{HOME}\" MATCHES \"^/.\")
         set(data \"\$ENV{HOME}/.local/share\")
+    else()
+        # Never a folder below / or the current one: the system's add-on serves this user.
+        set(data \"\")
+        message(STATUS \"Not installing into a screen-saver folder: HOME is not an absolute path\")
     endif()
-    # file(INSTALL) puts DESTDIR in front of the folder itself.
-    set(folder \"\${data}/whirlpane/boot/home/config/add-ons/Screen Savers\")
-    file(INSTALL \"\$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${WHIRLPANE_LIBRARY_DIR}/Whirlpane\"
-        DESTINATION \"\${folder}\" USE_SOURCE_PERMISSIONS)
+    if(data)
+        # file(INSTALL) puts DESTDIR in front of the folder itself.
+        set(folder \"\${data}/whirlpane/boot/home/config/add-ons/Screen Savers\")
+        file(INSTALL \"\$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${WHIRLPANE_LIBRARY_DIR}/Whirlpane\"
+            DESTINATION \"\${folder}\" USE_SOURCE_PERMISSIONS)
+    endif()
 ")
 
 # The add-on's own icons, exported from the built file, for the desktop entry.

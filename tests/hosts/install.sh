@@ -14,8 +14,10 @@ fail() {
     exit 1
 }
 
-HOME=/home/installer XDG_DATA_HOME= DESTDIR=$root cmake --install "$build" >"$root.log" 2>&1 \
-    || { cat "$root.log"; fail "cmake --install failed"; }
+# The install target, as `make install` runs it: it relinks the programs for their install
+# RUNPATH first.
+HOME=/home/installer XDG_DATA_HOME= DESTDIR=$root cmake --build "$build" --target install \
+    >"$root.log" 2>&1 || { cat "$root.log"; fail "installing failed"; }
 rm -f "$root.log"
 
 expected=(
@@ -38,6 +40,7 @@ done
 [ -x "$root/usr/local/bin/whirlpane" ] || fail "the command is not executable"
 readelf -d "$root/usr/local/bin/whirlpane" | grep -q 'R.*PATH.*\[/usr/local/lib/whirlpane\]' \
     || fail "the installed command does not look for its library in /usr/local/lib/whirlpane"
+"$(dirname "$0")/runpath.sh" "$root" || fail "an installed file looks for libraries in a relative place"
 cmp -s "$root/usr/local/lib/whirlpane/Whirlpane" \
     "$root/home/installer/.local/share/whirlpane/boot/home/config/add-ons/Screen Savers/Whirlpane" \
     || fail "the screen-saver folder holds another add-on than the library folder"
