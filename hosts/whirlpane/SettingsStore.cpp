@@ -1,5 +1,7 @@
 #include "SettingsStore.h"
 
+#include <platform/HomeFolder.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,12 +12,6 @@
 #include <vector>
 
 namespace {
-
-std::string Environment(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
 
 std::string Folder(const std::string& path)
 {
@@ -53,16 +49,18 @@ SettingsStore::SettingsStore(std::string path)
 
 std::string SettingsStore::DefaultPath()
 {
-    std::string config = Environment("XDG_CONFIG_HOME");
-    if (config.empty() || config[0] != '/')
-        config = Environment("HOME") + "/.config";
-    return config + "/whirlpane/settings";
+    std::string config = platform::XdgFolder("XDG_CONFIG_HOME", ".config");
+    return config.empty() ? config : config + "/whirlpane/settings";
 }
 
 BMessage SettingsStore::Load(std::string* warning)
 {
     BMessage archive;
     warning->clear();
+    if (path_.empty()) {
+        *warning = platform::NoHomeReason() + "; using the defaults";
+        return archive;
+    }
     int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT)
@@ -105,6 +103,10 @@ BMessage SettingsStore::Load(std::string* warning)
 
 bool SettingsStore::Save(const BMessage& archive, std::string* error)
 {
+    if (path_.empty()) {
+        *error = "cannot write the settings: " + platform::NoHomeReason();
+        return false;
+    }
     std::string folder = Folder(path_);
     if (!MakeFolders(folder, error)) {
         *error = "cannot write the settings to " + path_ + ": " + *error;

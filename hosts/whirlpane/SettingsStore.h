@@ -11,6 +11,7 @@ class SettingsStore {
 public:
     explicit SettingsStore(std::string path = DefaultPath());
 
+    // Empty when the user has no home and XDG_CONFIG_HOME is no absolute path.
     static std::string DefaultPath();
     const std::string& Path() const { return path_; }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -149,6 +150,16 @@ TEST_F(SettingsStoreTest, DefaultPathFollowsTheXdgConfigFolder)
     EXPECT_EQ(SettingsStore::DefaultPath(), "/home/user/.config/whirlpane/settings");
     unsetenv("XDG_CONFIG_HOME");
     EXPECT_EQ(SettingsStore::DefaultPath(), "/home/user/.config/whirlpane/settings");
+
+    // No usable HOME: the password database's home, never a folder below /.
+    std::string passwordHome = getpwuid(getuid())->pw_dir;
+    for (const char* home : { "", "relative", "./home" }) {
+        setenv("HOME", home, 1);
+        EXPECT_EQ(SettingsStore::DefaultPath(), passwordHome + "/.config/whirlpane/settings")
+            << "HOME=\"" << home << "\"";
+    }
+    unsetenv("HOME");
+    EXPECT_EQ(SettingsStore::DefaultPath(), passwordHome + "/.config/whirlpane/settings");
 }
 
 } // namespace
