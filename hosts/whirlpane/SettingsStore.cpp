@@ -1,5 +1,7 @@
 #include "SettingsStore.h"
 
+#include "StoreLock.h"
+
 #include <platform/HomeFolder.h>
 
 #include <fcntl.h>
@@ -12,6 +14,8 @@
 #include <vector>
 
 namespace {
+
+const char* const kSettingKeys[] = { "CycleSpeed", "DrawingGap", "DrawingSpeed" };
 
 std::string Folder(const std::string& path)
 {
@@ -149,6 +153,58 @@ bool SettingsStore::Save(const BMessage& archive, std::string* error)
             + " (the stored settings are unchanged)";
     }
     return ok;
+}
+
+bool SettingsStore::MakeFolder(std::string* error)
+{
+    if (path_.empty()) {
+        *error = platform::NoHomeReason();
+        return false;
+    }
+    return MakeFolders(Folder(path_), error);
+}
+
+bool SettingsStore::Update(const BMessage& changes, std::string* error)
+{
+    if (path_.empty()) {
+        *error = "cannot write the settings: " + platform::NoHomeReason();
+        return false;
+    }
+    if (!MakeFolders(Folder(path_), error)) {
+        *error = "cannot write the settings to " + path_ + ": " + *error;
+        return false;
+    }
+    StoreLock lock(path_);
+    if (!lock.LockForWriting(error)) {
+        *error = "cannot write the settings to " + path_ + ": " + *error
+            + " (the stored settings are unchanged)";
+        return false;
+    }
+    // What is stored now, whoever wrote it since this process read it; a store that cannot
+    // be read is replaced by the changes alone, as it would have been by all values.
+    std::string ignored;
+    BMessage current = Load(&ignored);
+    for (const char* key : kSettingKeys) {
+        int32 value;
+        if (changes.FindInt32(key, &value) != B_OK)
+            continue;
+        current.RemoveName(key);
+        current.AddInt32(key, value);
+    }
+    return Save(current, error);
+}
+
+BMessage ChangedSettings(const BMessage& before, const BMessage& after)
+{
+    BMessage changes;
+    for (const char* key : kSettingKeys) {
+        int32 was = 0;
+        int32 is = 0;
+        bool had = before.FindInt32(key, &was) == B_OK;
+        if (after.FindInt32(key, &is) == B_OK && (!had || is != was))
+            changes.AddInt32(key, is);
+    }
+    return changes;
 }
 
 bool SameSettings(const BMessage& a, const BMessage& b)

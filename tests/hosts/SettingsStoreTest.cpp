@@ -8,12 +8,14 @@
 #include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 namespace {
 
@@ -139,6 +141,76 @@ TEST_F(SettingsStoreTest, AFailedWriteLeavesTheOldStoreWhole)
     EXPECT_EQ(error,
         "cannot write the settings to " + folder_ + "/blocker/whirlpane/settings: cannot create "
             + folder_ + "/blocker/whirlpane: Not a directory");
+}
+
+TEST_F(SettingsStoreTest, UpdatesFromManyProcessesAtOnceKeepEachOthersValues)
+{
+    // A key of the store's that no setting uses stays too.
+    BMessage first = Archive(0, 0, 0);
+    first.AddInt32("SomeoneElses", 42);
+    std::string error;
+    ASSERT_TRUE(SettingsStore(path_).Save(first, &error)) << error;
+
+    // Each process changes one setting of its own, over and over, through a store it opened
+    // before the others wrote: without the lock, one writes back what another just replaced.
+    const char* keys[] = { "CycleSpeed", "DrawingGap", "DrawingSpeed" };
+    const int kRounds = 40;
+    std::vector<pid_t> writers;
+    for (const char* key : keys) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            SettingsStore store(path_);
+            bool ok = true;
+            for (int round = 1; round <= kRounds && ok; round++) {
+                BMessage change;
+                change.AddInt32(key, round);
+                std::string failure;
+                ok = store.Update(change, &failure);
+            }
+            _exit(ok ? 0 : 1);
+        }
+        writers.push_back(pid);
+    }
+    for (pid_t pid : writers) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a writer failed";
+    }
+    std::string warning;
+    BMessage stored = SettingsStore(path_).Load(&warning);
+    EXPECT_EQ(warning, "");
+    EXPECT_TRUE(SameSettings(stored, Archive(kRounds, kRounds, kRounds)));
+    int32 kept = 0;
+    EXPECT_EQ(stored.FindInt32("SomeoneElses", &kept), B_OK);
+    EXPECT_EQ(kept, 42);
+}
+
+TEST_F(SettingsStoreTest, OnlyChangedSettingsAreChanges)
+{
+    BMessage partial;
+    partial.AddInt32("DrawingGap", 2);
+    struct Case {
+        BMessage before;
+        BMessage after;
+        std::vector<std::pair<const char*, int32>> changes;
+    };
+    const Case cases[] = {
+        { Archive(1, 2, 3), Archive(1, 2, 3), {} },
+        { Archive(1, 2, 3), Archive(1, 7, 3), { { "DrawingGap", 7 } } },
+        { Archive(1, 2, 3), Archive(4, 2, 9), { { "CycleSpeed", 4 }, { "DrawingSpeed", 9 } } },
+        { partial, Archive(1, 2, 3), { { "CycleSpeed", 1 }, { "DrawingSpeed", 3 } } },
+        { Archive(1, 2, 3), partial, {} },
+    };
+    for (const Case& c : cases) {
+        BMessage changes = ChangedSettings(c.before, c.after);
+        EXPECT_EQ(changes.CountNames(B_ANY_TYPE), static_cast<int32>(c.changes.size()));
+        for (const auto& [key, value] : c.changes) {
+            int32 found = 0;
+            EXPECT_EQ(changes.FindInt32(key, &found), B_OK) << key;
+            EXPECT_EQ(found, value) << key;
+        }
+    }
 }
 
 TEST_F(SettingsStoreTest, DefaultPathFollowsTheXdgConfigFolder)
