@@ -3,6 +3,7 @@
 #include "StoreLock.h"
 
 #include <platform/HomeFolder.h>
+#include <platform/Leftovers.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -116,8 +117,10 @@ bool SettingsStore::Save(const BMessage& archive, std::string* error)
         *error = "cannot write the settings to " + path_ + ": " + *error;
         return false;
     }
+    // What an earlier save that was killed halfway left beside the store goes first.
+    platform::RemoveLeftovers(path_);
     std::vector<char> bytes = archive.Flatten();
-    std::string temporary = path_ + ".XXXXXX";
+    std::string temporary = platform::TemporaryPattern(path_);
     std::vector<char> name(temporary.begin(), temporary.end());
     name.push_back('\0');
     int fd = mkostemp(name.data(), O_CLOEXEC);
@@ -126,6 +129,7 @@ bool SettingsStore::Save(const BMessage& archive, std::string* error)
             + " (the stored settings are unchanged)";
         return false;
     }
+    platform::HoldTemporary(fd);
     size_t written = 0;
     while (written < bytes.size()) {
         ssize_t put = write(fd, bytes.data() + written, bytes.size() - written);

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -211,6 +213,82 @@ TEST_F(SettingsStoreTest, OnlyChangedSettingsAreChanges)
             EXPECT_EQ(found, value) << key;
         }
     }
+}
+
+TEST_F(SettingsStoreTest, ASaveRemovesWhatAKilledSaveLeftAndNothingElse)
+{
+    std::string error;
+    SettingsStore store(path_);
+    ASSERT_TRUE(store.Save(Archive(1, 1, 1), &error)) << error;
+    std::string folder = folder_ + "/config/whirlpane/";
+    // Each file planted beside the store, a minute old unless it is young.
+    enum Kind { kFile, kYoung, kOthers, kLink, kFolder };
+    struct Planted {
+        const char* name;
+        Kind kind;
+        bool removed;
+        const char* what;
+    };
+    const Planted planted[] = {
+        { "settings.whirlpane-Ab3xY9", kFile, true, "a killed save's" },
+        { "settings.whirlpane-000000", kFile, true, "a killed save's, digits only" },
+        { "settings.whirlpane-young1", kYoung, false, "changed just now: its writer may not hold it yet" },
+        { "settings.whirlpane-locked", kFile, false, "held by a running writer" },
+        { "settings.whirlpane-nobody", kOthers, false, "another user's" },
+        { "settings.whirlpane-linked", kLink, false, "a link" },
+        { "settings.whirlpane-folder", kFolder, false, "a folder" },
+        { "settings.whirlpane-Ab3xY", kFile, false, "five characters" },
+        { "settings.whirlpane-Ab3xY9z", kFile, false, "seven characters" },
+        { "settings.whirlpane-Ab-xY9", kFile, false, "not a letter or digit" },
+        { "settings.backup", kFile, false, "the user's own" },
+        { "settingsX.whirlpane-Ab3xY9", kFile, false, "another file's" },
+    };
+    for (const Planted& file : planted) {
+        std::string path = folder + file.name;
+        if (file.kind == kLink) {
+            ASSERT_EQ(symlink("settings", path.c_str()), 0);
+        } else if (file.kind == kFolder) {
+            ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+        } else {
+            std::ofstream(path) << "part of a store";
+        }
+        if (file.kind == kOthers) {
+            ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+        }
+        if (file.kind != kYoung) {
+            struct timespec old[2] = { { time(nullptr) - 60, 0 }, { time(nullptr) - 60, 0 } };
+            ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), old, AT_SYMLINK_NOFOLLOW), 0);
+        }
+    }
+    // A writer that is still at work holds its file locked.
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        int fd = open((folder + "settings.whirlpane-locked").c_str(), O_RDWR);
+        bool locked = fd >= 0 && flock(fd, LOCK_EX) == 0;
+        char byte = locked ? 1 : 0;
+        (void)!write(ready[1], &byte, 1);
+        pause();
+        _exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    ASSERT_EQ(byte, 1) << "the writer could not lock its file";
+
+    EXPECT_TRUE(store.Save(Archive(2, 2, 2), &error)) << error;
+    kill(writer, SIGKILL);
+    waitpid(writer, nullptr, 0);
+    close(ready[0]);
+    close(ready[1]);
+    for (const Planted& file : planted) {
+        struct stat status;
+        bool there = lstat((folder + file.name).c_str(), &status) == 0;
+        EXPECT_EQ(there, !file.removed) << file.name << ", " << file.what;
+    }
+    std::string warning;
+    EXPECT_TRUE(SameSettings(store.Load(&warning), Archive(2, 2, 2))) << warning;
 }
 
 TEST_F(SettingsStoreTest, DefaultPathFollowsTheXdgConfigFolder)

@@ -1,5 +1,7 @@
 #include "StagedFile.h"
 
+#include <platform/Leftovers.h>
+
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -72,12 +74,15 @@ bool StagedFile::Create(const std::string& path, std::string* error)
         }
     }
 
+    // What an earlier write that was killed halfway left beside the file goes first.
+    RemoveLeftovers(destination_);
     int failure = EEXIST;
     for (int attempt = 0; attempt < 100 && failure == EEXIST; attempt++) {
-        std::string name = destination_ + "." + RandomSuffix();
+        std::string name = TemporaryName(destination_, RandomSuffix());
         fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ >= 0) {
             temporary_ = name;
+            HoldTemporary(fd_);
             break;
         }
         failure = errno;
