@@ -4,7 +4,9 @@
 // that the destination holds either what it held before or the whole new file, never a part
 // of one; a write that fails or is given up removes the temporary file, and a file it
 // replaces keeps its permissions.
-// A symbolic link keeps pointing where it did: the file it names is the one replaced. A
+// A symbolic link keeps pointing where it did: the file it names is the one replaced (or,
+// when it names none, made), but only a link of the user's or root's is followed, in the
+// name or in a folder on the way to it (see FollowLinks.h). A
 // destination that exists and is not a regular file (a device, a pipe) has nothing to
 // replace and is written in place, and so is a file of the user's in a folder that takes no
 // new files.
