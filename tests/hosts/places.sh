@@ -109,5 +109,32 @@ chown "$other:" "$savers/Whirlpane"
 run "planted in the screen-saver folder" 0 "not loading the add-on \"$savers/Whirlpane\"" \
     HOME="$work/home" --
 
+# The add-on run as a program, told to go there with no HOME: into the screen-saver folder
+# of the password database's home; with no home at all, nowhere, and it says why. The alert
+# asks on a terminal (script(1) makes one) since there is no display.
+launch() { # launch FILE RUNNER...: prints what it said
+    local file=$1
+    shift
+    printf '1\n' | "$@" script -qec "env -i PATH=/usr/bin:/bin '$file'" /dev/null 2>&1
+}
+mkdir -p "$work/downloads"
+cp "$addon" "$work/downloads/Whirlpane"
+chown -R "$user:" "$work/downloads"
+out=$(cd "$work/downloads" && launch "$work/downloads/Whirlpane" as_user "$user")
+if [ ! -f "$savers/Whirlpane" ] || [ "$(stat -c %U "$savers/Whirlpane")" != "$user" ] \
+    || [ -e "$work/downloads/Whirlpane" ]; then
+    echo "FAIL: Go there with HOME unset did not move the add-on to $savers; said: $out"
+    failures=$((failures + 1))
+fi
+mkdir -p "$work/nobodys"
+cp "$addon" "$work/nobodys/Whirlpane"
+chown -R 3999999:3999999 "$work/nobodys"
+out=$(cd "$work/nobodys" && launch "$work/nobodys/Whirlpane" setpriv --reuid=3999999 \
+    --regid=3999999 --clear-groups)
+if [ ! -f "$work/nobodys/Whirlpane" ] || ! grep -q "cannot find your home folder" <<<"$out"; then
+    echo "FAIL: Go there with no home at all: the add-on moved, or nothing said why; said: $out"
+    failures=$((failures + 1))
+fi
+
 [ "$failures" -eq 0 ] && echo "places: ok"
 exit "$failures"
