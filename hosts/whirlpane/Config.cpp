@@ -115,8 +115,8 @@ int RunConfig(const Addon& addon, SettingsStore& store, const ConfigOptions& opt
     }
 
     // Written only when changed, so that a store that could not be read stays as it is until
-    // the user has chosen other settings.
-    // Only the values changed in this panel: another panel's, saved meanwhile, stay.
+    // the user has chosen other settings; and only the values changed in this panel, so that
+    // what another panel saved meanwhile stays.
     int status = session.ExitStatus();
     BMessage changes = ChangedSettings(given, archive);
     if (configuring && !changes.IsEmpty()) {
