@@ -63,7 +63,7 @@ install:
 	scripts/install-deps.sh build
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_FLAGS) >/dev/null
 	cmake --build build -j$(JOBS)
-	DESTDIR=$(DESTDIR) cmake --install build
+	DESTDIR=$(DESTDIR) cmake --build build --target install
 
 # Removes exactly what the last `make install` from this tree put in place, and the folders it
 # made that are left empty then, deepest first (give it the same DESTDIR).

@@ -1,5 +1,7 @@
 #include "Addon.h"
 
+#include "AddonPlace.h"
+
 #include <platform/BootVolume.h>
 
 #include <dlfcn.h>
@@ -7,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <vector>
@@ -56,13 +59,19 @@ void Find(void* handle, const char* name, F* entry, std::string* missing)
 
 bool LoadAddon(const std::string& requested, Addon* addon, std::string* error)
 {
-    std::string path = requested;
-    if (path.empty()) {
+    std::string path;
+    if (!requested.empty()) {
+        if (!CheckAddonPlace(requested, &path, error))
+            return false;
+    } else {
+        // One that others could have planted or changed is passed by, and the user told.
         for (const std::string& candidate : Candidates()) {
-            if (IsFile(candidate)) {
-                path = candidate;
+            if (!IsFile(candidate))
+                continue;
+            std::string refused;
+            if (CheckAddonPlace(candidate, &path, &refused))
                 break;
-            }
+            std::fprintf(stderr, "whirlpane: %s\n", refused.c_str());
         }
         if (path.empty()) {
             *error = "no add-on found; looked for";

@@ -3,6 +3,7 @@
 #include "BlanketBlock.h"
 #include "Saving.h"
 #include "Session.h"
+#include "StoreLock.h"
 
 #include <Application.h>
 #include <StringView.h>
@@ -54,9 +55,17 @@ int RunConfig(const Addon& addon, SettingsStore& store, const ConfigOptions& opt
             Session::Current().Finish(0);
     });
 
+    // A panel opened while others are open goes below and right of them, not over them.
+    StoreLock panelPlace(store.Path());
+    BRect frame = kConfigWindowFrame;
+    std::string noFolder;
+    if (store.MakeFolder(&noFolder)) {
+        float offset = kConfigWindowStep * static_cast<float>(panelPlace.TakePanelPlace());
+        frame.OffsetBy(offset, offset);
+    }
+
     session.Run([&] {
-        window = new BWindow(kConfigWindowFrame, kConfigWindowTitle, B_TITLED_WINDOW,
-            B_NOT_ZOOMABLE);
+        window = new BWindow(frame, kConfigWindowTitle, B_TITLED_WINDOW, B_NOT_ZOOMABLE);
         BView* panel = new BView(kConfigPanelFrame, "config view", B_FOLLOW_ALL, B_WILL_DRAW);
         panel->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
         window->AddChild(panel);
@@ -72,8 +81,8 @@ int RunConfig(const Addon& addon, SettingsStore& store, const ConfigOptions& opt
             session.Finish(kNoDisplay);
             return;
         }
-        BRect frame = window->Frame();
-        window->SetSizeLimits(frame.Width(), 10000, frame.Height(), 10000);
+        BRect shown = window->Frame();
+        window->SetSizeLimits(shown.Width(), 10000, shown.Height(), 10000);
 
         if (options.blanket) {
             block = MakeBlanketBlock(archive);
@@ -106,11 +115,13 @@ int RunConfig(const Addon& addon, SettingsStore& store, const ConfigOptions& opt
     }
 
     // Written only when changed, so that a store that could not be read stays as it is until
-    // the user has chosen other settings.
+    // the user has chosen other settings; and only the values changed in this panel, so that
+    // what another panel saved meanwhile stays.
     int status = session.ExitStatus();
-    if (configuring && !SameSettings(archive, given)) {
+    BMessage changes = ChangedSettings(given, archive);
+    if (configuring && !changes.IsEmpty()) {
         std::string error;
-        if (!store.Save(archive, &error)) {
+        if (!store.Update(changes, &error)) {
             std::fprintf(stderr, "whirlpane: %s\n", error.c_str());
             if (status == 0)
                 status = 1;

@@ -18,6 +18,8 @@ struct ConfigOptions {
 inline const char* const kConfigWindowTitle = "Whirlpane Settings";
 inline const BRect kConfigWindowFrame(100, 100, 419, 389);
 inline const BRect kConfigPanelFrame(10, 10, 309, 259);
+// How far each settings window open at the same time lies below and right of the one before.
+inline const float kConfigWindowStep = 24;
 
 // Runs until the window is closed (or the time is up, or a SIGINT or SIGTERM arrives), then
 // stores the settings if they changed. Returns the process's exit status: kNoDisplay when

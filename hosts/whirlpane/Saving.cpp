@@ -139,9 +139,10 @@ int RunSaving(const Addon& addon, SettingsStore& store, const SavingOptions& opt
 
     // Only values changed while running are written (this run's own values are not kept):
     // a store that could not be read is left as it is until the user has other settings.
-    if (!SameSettings(archive, given)) {
+    BMessage changes = ChangedSettings(given, archive);
+    if (!changes.IsEmpty()) {
         std::string error;
-        if (!store.Save(archive, &error)) {
+        if (!store.Update(changes, &error)) {
             std::fprintf(stderr, "whirlpane: %s\n", error.c_str());
             return session.ExitStatus() == 0 ? 1 : session.ExitStatus();
         }

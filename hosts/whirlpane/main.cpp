@@ -11,6 +11,9 @@
 #include "Session.h"
 #include "SettingsStore.h"
 
+#include <platform/BootVolume.h>
+#include <platform/HomeFolder.h>
+
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -188,6 +191,14 @@ int main(int argc, char** argv)
         options.foreignWindow = windowId;
     } else if (options.showFrameRate) {
         return Usage("--fps shows the frame rate in a hack's window: use it with --root or --window-id");
+    }
+
+    // Without a home there is no folder of the user's to find the add-on in or to keep the
+    // settings in, and no shared folder stands in for one.
+    if ((addonPath.empty() && platform::ScreenSaverFolder().empty())
+        || SettingsStore::DefaultPath().empty()) {
+        std::fprintf(stderr, "whirlpane: %s\n", platform::NoHomeReason().c_str());
+        return 1;
     }
 
     Addon addon;

@@ -10,8 +10,9 @@ class BDirectory;
 
 class BEntry {
 public:
-    // The entry named by `path`; a link is the link itself, never what it points to.
-    explicit BEntry(const char* path);
+    // The entry named by `path`. A link is the link itself unless `traverse` is true: then
+    // it is the file that the link (and any link that leads on from it) finally names.
+    explicit BEntry(const char* path, bool traverse = false);
 
     // B_OK when the entry exists; B_BAD_VALUE for a missing or empty path, else
     // B_ENTRY_NOT_FOUND.

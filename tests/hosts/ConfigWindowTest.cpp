@@ -178,11 +178,11 @@ struct OnScreen {
     int y = 0;
 };
 
-// The settings window once it is mapped, and where its inside lies on the screen.
-OnScreen FindSettingsWindow()
+// Where the inside of the window `id` lies on the screen.
+OnScreen Locate(const std::string& id)
 {
     OnScreen window;
-    Eventually([&] { return !(window.id = FindWindow(kConfigWindowTitle)).empty(); });
+    window.id = id;
     std::istringstream geometry(RunCommand("xdotool getwindowgeometry --shell " + window.id));
     std::string line;
     while (std::getline(geometry, line)) {
@@ -192,6 +192,31 @@ OnScreen FindSettingsWindow()
             window.y = std::stoi(line.substr(2));
     }
     return window;
+}
+
+// The settings window once it is mapped.
+OnScreen FindSettingsWindow()
+{
+    std::string id;
+    Eventually([&] { return !(id = FindWindow(kConfigWindowTitle)).empty(); });
+    return id.empty() ? OnScreen() : Locate(id);
+}
+
+// A settings window other than `known`, once it is mapped.
+OnScreen FindAnotherSettingsWindow(const OnScreen& known)
+{
+    std::string id;
+    Eventually([&] {
+        std::istringstream ids(RunCommand(
+            std::string("xdotool search --onlyvisible --name '^") + kConfigWindowTitle + "$'"));
+        while (ids >> id) {
+            if (id != known.id)
+                return true;
+        }
+        id.clear();
+        return false;
+    });
+    return id.empty() ? OnScreen() : Locate(id);
 }
 
 // How many pixels of the panel's area differ between the screen and the replica, and where
@@ -359,6 +384,41 @@ TEST(ConfigWindowTest, CreditsSelectedWithThePointerAreCopiedAndTheWindowFollows
     struct stat info;
     EXPECT_NE(stat(home.Path("config/whirlpane/settings").c_str(), &info), 0)
         << "nothing changed, nothing stored";
+}
+
+TEST(ConfigWindowTest, TwoPanelsAtOnceOpenApartAndKeepEachOthersChanges)
+{
+    TempDir home;
+    Whirlpane first(home, { "config" });
+    OnScreen one = FindSettingsWindow();
+    ASSERT_FALSE(one.id.empty()) << first.Output();
+    Whirlpane second(home, { "config", "--blanket" });
+    OnScreen two = FindAnotherSettingsWindow(one);
+    ASSERT_FALSE(two.id.empty()) << second.Output();
+    EXPECT_TRUE(one.x != two.x || one.y != two.y) << "both windows at " << one.x << ", " << one.y;
+
+    // Each panel changes a value of its own, and the one opened first is closed first.
+    Xdotool("windowfocus --sync " + one.id);
+    Xdotool("key --delay 50 Tab Right");
+    CloseWindow(one.id);
+    EXPECT_EQ(first.Wait(), 0) << first.Output();
+    // Only what was changed is written; the rest stays at the module's defaults.
+    ExpectStored(WithDefaults(Stored(home)), { 6, 5, 5 });
+
+    Xdotool("windowfocus --sync " + two.id);
+    Xdotool("key --delay 50 Tab Tab Tab Left");
+    CloseWindow(two.id);
+    EXPECT_EQ(second.Wait(), 0) << second.Output();
+    ExpectStored(WithDefaults(Stored(home)), { 6, 5, 4 });
+
+    // Both gone: the next panel opens where the first did.
+    Whirlpane third(home, { "config" });
+    OnScreen three = FindSettingsWindow();
+    ASSERT_FALSE(three.id.empty()) << third.Output();
+    EXPECT_EQ(three.x, one.x);
+    EXPECT_EQ(three.y, one.y);
+    CloseWindow(three.id);
+    EXPECT_EQ(third.Wait(), 0) << third.Output();
 }
 
 TEST(ConfigWindowTest, WithoutADisplayItSaysSoAndFails)

@@ -367,6 +367,38 @@ TEST_F(LauncherTest, OtherFormsOfTheInstalledPathKeepTheInstalledFile)
     }
 }
 
+// Launched through a link and told to go there, the file itself moves, under the link's
+// name: the folder holds the add-on, not a link that leads back to where it was.
+TEST_F(LauncherTest, LaunchedThroughALinkTheFileItselfMoves)
+{
+    struct Form {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> links; // made in order: link, target
+    };
+    for (const Form& form : {
+             Form { "absolute", { { "bin/Whirlpane", "REAL" } } },
+             Form { "relative", { { "bin/Whirlpane", "../real/Saver" } } },
+             Form { "a link to a link", { { "bin/step", "../real/Saver" }, { "bin/Whirlpane", "step" } } },
+         }) {
+        SCOPED_TRACE(form.name);
+        fs::remove_all(home_ / "bin");
+        fs::remove_all(Folder());
+        fs::path real = PlaceAddon(home_ / "real/Saver");
+        fs::create_directories(home_ / "bin");
+        for (const auto& [link, target] : form.links)
+            fs::create_symlink(target == "REAL" ? real.string() : target, home_ / link);
+        fs::path launched = home_ / "bin/Whirlpane";
+
+        Outcome run = Launch(launched, launched.string(), "Go there");
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(real))) << "the file is still at its old place";
+        fs::path moved = Folder() / "Whirlpane";
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(moved))) << moved << " is not the file";
+        EXPECT_TRUE(HoldsAddon(moved));
+        EXPECT_EQ(Names(Folder()), std::vector<std::string> { "Whirlpane" });
+    }
+}
+
 // argv[0] names no file or another file than the one run: the file that was run moves, and
 // nothing else does.
 TEST_F(LauncherTest, TheFileThatRanMovesWhateverArgv0Says)

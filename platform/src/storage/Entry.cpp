@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -141,10 +142,17 @@ status_t CopyLink(const std::string& source, const struct stat& status, const st
 
 } // namespace
 
-BEntry::BEntry(const char* path)
+BEntry::BEntry(const char* path, bool traverse)
     : nativePath_(path != nullptr ? platform::ToNativePath(path) : "")
     , valid_(path != nullptr && path[0] != '\0')
 {
+    // A link that leads nowhere stays the link.
+    if (valid_ && traverse) {
+        if (char* resolved = realpath(nativePath_.c_str(), nullptr)) {
+            nativePath_ = resolved;
+            free(resolved);
+        }
+    }
 }
 
 status_t BEntry::InitCheck() const
