@@ -31,12 +31,9 @@ inline double AngleOf(float centerX, float x, float arcSine)
 void PolarCoordinates(float centerX, float centerY, const float* x, const float* y, int count,
     float* r, double* theta)
 {
-    double distance[kBatch];
     double quotient[kBatch];
     float arcSine[kBatch];
-    Distances(centerX, centerY, x, y, count, distance);
-    for (int i = 0; i < count; i++)
-        r[i] = ToFloat(distance[i]);
+    RoundedDistances(centerX, centerY, x, y, count, r);
     for (int i = 0; i < count; i++)
         quotient[i] = AngleQuotient(centerY, y[i], r[i]);
     for (int i = 0; i < count; i++)

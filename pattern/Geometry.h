@@ -61,6 +61,16 @@ inline void Distances(float centerX, float centerY, const float* x, const float*
     SqrtEach(distances, count);
 }
 
+// Distances from a centre, rounded to float.
+inline void RoundedDistances(
+    float centerX, float centerY, const float* x, const float* y, int count, float* r)
+{
+    double distances[kBatch];
+    Distances(centerX, centerY, x, y, count, distances);
+    for (int i = 0; i < count; i++)
+        r[i] = ToFloat(distances[i]);
+}
+
 // The rounded distance r and the polar angle theta of every point around a centre. The angle
 // is measured with y counted upwards, in the range -pi/2 to 3pi/2, and is finite at the
 // centre itself.

@@ -50,9 +50,7 @@ void Lens1::CalculateBatch(
 {
     float r[kBatch];
     double c[kBatch];
-    Distances(centerX_, centerY_, x, y, count, c);
-    for (int i = 0; i < count; i++)
-        r[i] = ToFloat(c[i]);
+    RoundedDistances(centerX_, centerY_, x, y, count, r);
     for (int i = 0; i < count; i++)
         c[i] = static_cast<double>(r[i]) / (static_cast<double>(maxRadius_) + 0.01) * kPi * 0.5;
     for (int i = 0; i < count; i++)
