@@ -160,6 +160,14 @@ PostCalc* MakeHole(Draws& draws)
 
 const int32 kLargestDraw = 2147483647;
 
+// Columns 0 to trunc(width) (or rows), when the picture has a size that a frame buffer can
+// have; otherwise none, and Draw maps every pixel.
+size_t AxisTableSize(float side)
+{
+    const float kLargestSide = 65536;
+    return side >= 0 && side <= kLargestSide ? static_cast<size_t>(side) + 1 : 0;
+}
+
 template<typename Item>
 void EmptyList(BList* list)
 {
@@ -177,6 +185,8 @@ Function::Function(bool* running, uint8* bits, float width, float height, int co
     , colorOffset_(colorOffset)
     , preCalcs_(new BList(10))
     , postCalcs_(new BList(10))
+    , columnX_(AxisTableSize(width))
+    , rowY_(AxisTableSize(height))
 {
 }
 

@@ -7,6 +7,8 @@
 
 #include <SupportDefs.h>
 
+#include <vector>
+
 class BList;
 
 // Draw evaluates its pixels in batches of at most this many points.
@@ -25,6 +27,9 @@ public:
         for (int i = 0; i < count; i++)
             Calculate(x[i], y[i], &outX[i], &outY[i]);
     }
+    // True when outX depends on x alone and outY on y alone: Draw then maps each column and
+    // each row once instead of every pixel.
+    virtual bool MapsAxesApart() const { return false; }
 };
 
 // A scalar value field. Calculate gives a finite value at every point.
@@ -100,6 +105,7 @@ public:
     Func1(float width, float height);
     void CalculateBatch(
         const float* x, const float* y, int count, float* outX, float* outY) override;
+    bool MapsAxesApart() const override { return true; }
 
 private:
     float width_;
@@ -306,6 +312,10 @@ private:
     // Pixels reached but not yet evaluated; Flush evaluates and writes them.
     struct Batch;
 
+    PreCalc* LastTransform() const;
+    // Maps every column and row once through a transform that maps the axes apart, for a
+    // centre with these fractional parts; false for any other transform, or none.
+    bool FillAxisTables(PreCalc* transform, double fractionX, double fractionY);
     void Flush(Batch& batch, int count);
     void Pause(bigtime_t microseconds);
     bool KeepRunning() const;
@@ -317,4 +327,8 @@ private:
     int colorOffset_;
     BList* preCalcs_;
     BList* postCalcs_;
+    // The last transform's outX of each column and outY of each row, when it maps the axes
+    // apart; one entry more than the picture has, for a side that is not a whole number.
+    std::vector<float> columnX_;
+    std::vector<float> rowY_;
 };

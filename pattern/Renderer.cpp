@@ -10,6 +10,7 @@
 #include <OS.h>
 
 #include <atomic>
+#include <cmath>
 
 using namespace pattern_geometry;
 
@@ -51,28 +52,57 @@ inline void StorePixel(uint8* pixel, uint8 value)
 
 } // namespace
 
-// Pixels are evaluated a batch at a time: each transform and each field runs its batch form
+// Pixels are evaluated a batch at a time: the transform and each field run their batch form
 // over all the batch's points before the next one runs. Every pixel gets the same calls, in
 // the same order, and the same sum as one evaluated on its own.
 struct Function::Batch {
+    Batch(PreCalc* lastTransform, bool fromAxisTables, int rowLength)
+        : lastTransform(lastTransform)
+        , fromAxisTables(fromAxisTables)
+        , rowLength(rowLength)
+    {
+    }
+
+    // The one transform that decides the working points, if any.
+    PreCalc* lastTransform;
+    // Its outputs are read from columnX_ and rowY_ instead of being worked out again.
+    bool fromAxisTables;
+    int rowLength;
     float sampleX[kBatch];
     float sampleY[kBatch];
-    int64 offset[kBatch];
+    int32 column[kBatch];
+    int32 row[kBatch];
 };
+
+PreCalc* Function::LastTransform() const
+{
+    PreCalc* last = nullptr;
+    for (int32 t = 0; PreCalc* transform = static_cast<PreCalc*>(preCalcs_->ItemAt(t)); t++)
+        last = transform;
+    return last;
+}
 
 // Evaluates and writes the first count pixels of the batch.
 void Function::Flush(Batch& batch, int count)
 {
-    // Every transform sees the sample points themselves, never another transform's output;
-    // the last one decides the working points.
+    // Every transform maps the sample points themselves, never another transform's output,
+    // and overwrites both outputs: the working points are the last one's images of the
+    // sample points, and the transforms before it are not evaluated at all.
     float px[kBatch];
     float py[kBatch];
-    for (int i = 0; i < count; i++) {
-        px[i] = batch.sampleX[i];
-        py[i] = batch.sampleY[i];
+    if (batch.lastTransform == nullptr) {
+        for (int i = 0; i < count; i++) {
+            px[i] = batch.sampleX[i];
+            py[i] = batch.sampleY[i];
+        }
+    } else if (batch.fromAxisTables) {
+        for (int i = 0; i < count; i++) {
+            px[i] = columnX_[batch.column[i]];
+            py[i] = rowY_[batch.row[i]];
+        }
+    } else {
+        batch.lastTransform->CalculateBatch(batch.sampleX, batch.sampleY, count, px, py);
     }
-    for (int32 t = 0; PreCalc* transform = static_cast<PreCalc*>(preCalcs_->ItemAt(t)); t++)
-        transform->CalculateBatch(batch.sampleX, batch.sampleY, count, px, py);
 
     double sums[kBatch];
     float values[kBatch];
@@ -93,8 +123,41 @@ void Function::Flush(Batch& batch, int count)
         floored[i] = Floored(sums[i]);
     for (int i = 0; i < count; i++)
         indices[i] = IndexOfFloored(floored[i], colorOffset);
+    const int64 rowLength = batch.rowLength;
     for (int i = 0; i < count; i++)
-        StorePixel(bits_ + batch.offset[i], indices[i]);
+        StorePixel(bits_ + batch.row[i] * rowLength + batch.column[i], indices[i]);
+}
+
+bool Function::FillAxisTables(PreCalc* transform, double fractionX, double fractionY)
+{
+    if (transform == nullptr || !transform->MapsAxesApart() || columnX_.empty()
+        || rowY_.empty())
+        return false;
+    // Column c is sampled at the float nearest to c + fractionX, row r at r + fractionY.
+    // Each batch maps the points (c, c) for c up to the longer side: outX depends on x
+    // alone and outY on y alone, so it fills both tables at once.
+    const size_t columns = columnX_.size();
+    const size_t rows = rowY_.size();
+    const size_t longer = columns > rows ? columns : rows;
+    float x[kBatch];
+    float y[kBatch];
+    float outX[kBatch];
+    float outY[kBatch];
+    for (size_t start = 0; start < longer; start += kBatch) {
+        int count = longer - start < kBatch ? static_cast<int>(longer - start) : kBatch;
+        for (int i = 0; i < count; i++) {
+            x[i] = ToFloat(static_cast<double>(start + i) + fractionX);
+            y[i] = ToFloat(static_cast<double>(start + i) + fractionY);
+        }
+        transform->CalculateBatch(x, y, count, outX, outY);
+        for (int i = 0; i < count; i++) {
+            if (start + i < columns)
+                columnX_[start + i] = outX[i];
+            if (start + i < rows)
+                rowY_[start + i] = outY[i];
+        }
+    }
+    return true;
 }
 
 void Function::Draw(float x, float y)
@@ -112,14 +175,19 @@ void Function::Draw(float x, float y)
     double right = x;
     double top = static_cast<double>(y) - 1;
     double bottom = y;
-    Batch batch;
+    PreCalc* lastTransform = LastTransform();
+    bool fromAxisTables = FillAxisTables(lastTransform,
+        static_cast<double>(x) - std::floor(static_cast<double>(x)),
+        static_cast<double>(y) - std::floor(static_cast<double>(y)));
+    Batch batch(lastTransform, fromAxisTables, rowLength);
     int queued = 0;
     // Adds a pixel to the batch, and evaluates the batch once it is full. The position is
     // exact; the sample point is its nearest float.
     auto queue = [&](double column, double row) {
         batch.sampleX[queued] = ToFloat(column);
         batch.sampleY[queued] = ToFloat(row);
-        batch.offset[queued] = static_cast<int64>(row) * rowLength + static_cast<int64>(column);
+        batch.column[queued] = static_cast<int32>(column);
+        batch.row[queued] = static_cast<int32>(row);
         if (++queued == kBatch) {
             Flush(batch, queued);
             queued = 0;
@@ -180,9 +248,10 @@ void Function::Pause(bigtime_t microseconds)
 void Function::DrawPixel(float x, float y, int rowLength)
 {
     // A batch of one.
-    Batch batch;
+    Batch batch(LastTransform(), false, rowLength);
     batch.sampleX[0] = x;
     batch.sampleY[0] = y;
-    batch.offset[0] = static_cast<int64>(static_cast<int32>(y)) * rowLength + static_cast<int32>(x);
+    batch.column[0] = static_cast<int32>(x);
+    batch.row[0] = static_cast<int32>(y);
     Flush(batch, 1);
 }

@@ -138,7 +138,8 @@ TEST(PixelPathTest, DrawAndDrawPixelGiveThePointByPointBytes)
                 // Draw samples pixel (c, r) at the float nearest to (c + fx, r + fy).
                 float sampleX = static_cast<float>(column + fx);
                 float sampleY = static_cast<float>(row + fy);
-                uint8 expected = EvaluatePoint(*function, composition.colorOffset, sampleX, sampleY);
+                uint8 expected
+                    = EvaluatePoint(*function, composition.colorOffset, sampleX, sampleY);
                 single->DrawPixel(sampleX, sampleY, kWidth);
                 int at = row * kWidth + column;
                 if (drawn[at] != expected || pixelByPixel[at] != expected) {
