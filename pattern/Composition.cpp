@@ -1,5 +1,5 @@
-// A Function's composition: its two lists, created empty, filled at random by Init, and
-// emptied by Init and the destructor.
+// A Function's composition: Init fills its two lists at random, and it and the destructor
+// delete what they hold.
 
 #include "Functions.h"
 
@@ -160,14 +160,6 @@ PostCalc* MakeHole(Draws& draws)
 
 const int32 kLargestDraw = 2147483647;
 
-// Columns 0 to trunc(width) (or rows), when the picture has a size that a frame buffer can
-// have; otherwise none, and Draw maps every pixel.
-size_t AxisTableSize(float side)
-{
-    const float kLargestSide = 65536;
-    return side >= 0 && side <= kLargestSide ? static_cast<size_t>(side) + 1 : 0;
-}
-
 template<typename Item>
 void EmptyList(BList* list)
 {
@@ -177,31 +169,15 @@ void EmptyList(BList* list)
 
 } // namespace
 
-Function::Function(bool* running, uint8* bits, float width, float height, int colorOffset)
-    : running_(running)
-    , bits_(bits)
-    , width_(width)
-    , height_(height)
-    , colorOffset_(colorOffset)
-    , preCalcs_(new BList(10))
-    , postCalcs_(new BList(10))
-    , columnX_(AxisTableSize(width))
-    , rowY_(AxisTableSize(height))
-{
-}
-
-Function::~Function()
+void Function::DeleteComposition()
 {
     EmptyList<PreCalc>(preCalcs_);
-    delete preCalcs_;
     EmptyList<PostCalc>(postCalcs_);
-    delete postCalcs_;
 }
 
 void Function::Init()
 {
-    EmptyList<PreCalc>(preCalcs_);
-    EmptyList<PostCalc>(postCalcs_);
+    DeleteComposition();
 
     Draws draws(width_, height_);
 

@@ -312,6 +312,8 @@ private:
     // Pixels reached but not yet evaluated; Flush evaluates and writes them.
     struct Batch;
 
+    // Empties both lists, deleting every transform and field.
+    void DeleteComposition();
     PreCalc* LastTransform() const;
     // Maps every column and row once through a transform that maps the axes apart, for a
     // centre with these fractional parts; false for any other transform, or none.

@@ -1,5 +1,6 @@
-// The renderer: Draw's square rings around the centre, the pixel evaluation they share with
-// DrawPixel, and the quantisation of the summed fields into a palette half.
+// The renderer: a Function's construction, Draw's square rings around the centre, the pixel
+// evaluation they share with DrawPixel, and the quantisation of the summed fields into a
+// palette half.
 
 #include "Functions.h"
 
@@ -14,12 +15,15 @@
 
 using namespace pattern_geometry;
 
-bool Function::KeepRunning() const
-{
-    return std::atomic_ref<bool>(*running_).load(std::memory_order_relaxed);
-}
-
 namespace {
+
+// Columns 0 to trunc(width) (or rows), when the picture has a size that a frame buffer can
+// have; otherwise none, and Draw maps every pixel.
+size_t AxisTableSize(float side)
+{
+    const float kLargestSide = 65536;
+    return side >= 0 && side <= kLargestSide ? static_cast<size_t>(side) + 1 : 0;
+}
 
 // The summed value is quantised in three steps, which Flush runs as three loops so that the
 // first and the last can be vectorised: scaling, flooring (rounded to float), and reducing
@@ -51,6 +55,31 @@ inline void StorePixel(uint8* pixel, uint8 value)
 }
 
 } // namespace
+
+Function::Function(bool* running, uint8* bits, float width, float height, int colorOffset)
+    : running_(running)
+    , bits_(bits)
+    , width_(width)
+    , height_(height)
+    , colorOffset_(colorOffset)
+    , preCalcs_(new BList(10))
+    , postCalcs_(new BList(10))
+    , columnX_(AxisTableSize(width))
+    , rowY_(AxisTableSize(height))
+{
+}
+
+Function::~Function()
+{
+    DeleteComposition();
+    delete preCalcs_;
+    delete postCalcs_;
+}
+
+bool Function::KeepRunning() const
+{
+    return std::atomic_ref<bool>(*running_).load(std::memory_order_relaxed);
+}
 
 // Pixels are evaluated a batch at a time: the transform and each field run their batch form
 // over all the batch's points before the next one runs. Every pixel gets the same calls, in
