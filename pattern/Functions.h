@@ -20,8 +20,8 @@ public:
     virtual ~PreCalc() = default;
     virtual void Calculate(float x, float y, float* outX, float* outY) = 0;
     // The same for count points (at most kCalculateBatchSize) at once, each given exactly
-    // what Calculate gives it; the outputs must not overlap the inputs. Draw calls only this.
-    // Unless a class has a batch form of its own, it runs Calculate point by point.
+    // what Calculate gives it; the outputs must not overlap the inputs. The renderer calls
+    // only this. Unless a class has a batch form of its own, it runs Calculate point by point.
     virtual void CalculateBatch(const float* x, const float* y, int count, float* outX, float* outY)
     {
         for (int i = 0; i < count; i++)
