@@ -39,19 +39,55 @@ Field::Field(float centerX, float centerY, float width, float height, float freq
 {
 }
 
-void Field::CalculateBatch(const float* x, const float* y, int count, float* __restrict values)
+namespace {
+
+// cos(pi v freq / side), for either axis of Field.
+void FieldAxisParts(const float* v, int count, float freq, float side, double* parts)
 {
-    // The centre is kept but not used: the egg-crate is anchored at the picture's corner.
-    double angleX[kBatch];
-    double angleY[kBatch];
+    for (int i = 0; i < count; i++)
+        parts[i] = static_cast<double>(kPi) * v[i] * freq / side;
+    for (int i = 0; i < count; i++)
+        parts[i] = Cos(parts[i]);
+}
+
+// For either axis of Grid: the phase f of (v - centre) / cell, rounded to float, mirrored
+// into [0, 0.5]; then sin(2pi f), rounded to float.
+void GridAxisParts(const float* v, int count, float centre, float cell, double* parts)
+{
+    float f[kBatch];
+    for (int i = 0; i < count; i++)
+        parts[i] = (static_cast<double>(v[i]) - centre) / cell;
+    for (int i = 0; i < count; i++)
+        f[i] = ToFloat(parts[i] - Floor(parts[i]));
+    // The replacement is exact in float (f lies in (0.5, 1) there).
     for (int i = 0; i < count; i++) {
-        angleX[i] = static_cast<double>(kPi) * x[i] * freqX_ / width_;
-        angleY[i] = static_cast<double>(kPi) * y[i] * freqY_ / height_;
+        if (f[i] > 0.5f)
+            f[i] = ToFloat(1 - static_cast<double>(f[i]));
     }
-    for (int i = 0; i < count; i++) {
-        double sum = Cos(angleX[i]) + Cos(angleY[i]) + 2;
-        values[i] = ToFloat(sum * 0.25 * amplitude_);
-    }
+    for (int i = 0; i < count; i++)
+        parts[i] = Sin(static_cast<double>(f[i]) * kTwoPi);
+    for (int i = 0; i < count; i++)
+        parts[i] = ToFloat(parts[i]);
+}
+
+} // namespace
+
+// The centre is kept but not used: the egg-crate is anchored at the picture's corner.
+void Field::PartsOfX(const float* x, int count, double* __restrict parts)
+{
+    FieldAxisParts(x, count, freqX_, width_, parts);
+}
+
+void Field::PartsOfY(const float* y, int count, double* __restrict parts)
+{
+    FieldAxisParts(y, count, freqY_, height_, parts);
+}
+
+void Field::JoinParts(
+    const double* partX, const double* partY, int count, float* __restrict values)
+{
+    for (int i = 0; i < count; i++)
+        values[i] = ToFloat((partX[i] + partY[i] + 2) * 0.25 * amplitude_);
 }
 
 Grid::Grid(float centerX, float centerY, float cellWidth, float cellHeight, float amplitude)
@@ -63,35 +99,27 @@ Grid::Grid(float centerX, float centerY, float cellWidth, float cellHeight, floa
 {
 }
 
-void Grid::CalculateBatch(const float* x, const float* y, int count, float* __restrict values)
+void Grid::PartsOfX(const float* x, int count, double* __restrict parts)
 {
-    double gx[kBatch];
-    double gy[kBatch];
-    float fx[kBatch];
-    float fy[kBatch];
-    for (int i = 0; i < count; i++) {
-        gx[i] = (static_cast<double>(x[i]) - centerX_) / cellWidth_;
-        gy[i] = (static_cast<double>(y[i]) - centerY_) / cellHeight_;
-    }
-    for (int i = 0; i < count; i++) {
-        fx[i] = ToFloat(gx[i] - Floor(gx[i]));
-        fy[i] = ToFloat(gy[i] - Floor(gy[i]));
-    }
-    // Both replacements are exact in float (fx lies in (0.5, 1) there).
-    for (int i = 0; i < count; i++) {
-        if (fx[i] > 0.5f)
-            fx[i] = ToFloat(1 - static_cast<double>(fx[i]));
-        if (fy[i] > 0.5f)
-            fy[i] = ToFloat(1 - static_cast<double>(fy[i]));
-    }
-    for (int i = 0; i < count; i++) {
-        gx[i] = Sin(static_cast<double>(fx[i]) * kTwoPi);
-        gy[i] = Sin(static_cast<double>(fy[i]) * kTwoPi);
-    }
-    for (int i = 0; i < count; i++) {
-        float sx = ToFloat(gx[i]);
-        float sy = ToFloat(gy[i]);
-        values[i] = ToFloat((1 - static_cast<double>(sx) * sy) * amplitude_);
-    }
+    GridAxisParts(x, count, centerX_, cellWidth_, parts);
 }
 
+void Grid::PartsOfY(const float* y, int count, double* __restrict parts)
+{
+    GridAxisParts(y, count, centerY_, cellHeight_, parts);
+}
+
+void Grid::JoinParts(const double* partX, const double* partY, int count, float* __restrict values)
+{
+    for (int i = 0; i < count; i++)
+        values[i] = ToFloat((1 - partX[i] * partY[i]) * amplitude_);
+}
+
+void AxisPartsPostCalc::CalculateBatch(const float* x, const float* y, int count, float* values)
+{
+    double partX[kBatch];
+    double partY[kBatch];
+    PartsOfX(x, count, partX);
+    PartsOfY(y, count, partY);
+    JoinParts(partX, partY, count, values);
+}

@@ -69,6 +69,19 @@ public:
     void CalculateBatch(const float* x, const float* y, int count, float* values) override = 0;
 };
 
+// A field whose value joins a part that follows x alone with a part that follows y alone.
+// Its batch form is the join of the two parts, so that where the working points follow the
+// columns and rows (no transform, or one that maps the axes apart), Draw can work each
+// column's and each row's part out once.
+class AxisPartsPostCalc : public BatchPostCalc {
+public:
+    void CalculateBatch(const float* x, const float* y, int count, float* values) final;
+    virtual void PartsOfX(const float* x, int count, double* parts) = 0;
+    virtual void PartsOfY(const float* y, int count, double* parts) = 0;
+    virtual void JoinParts(const double* partX, const double* partY, int count, float* values)
+        = 0;
+};
+
 // Transforms.
 
 class Twist : public BatchPreCalc {
@@ -258,11 +271,13 @@ private:
     float freqY_;
 };
 
-class Field : public BatchPostCalc {
+class Field : public AxisPartsPostCalc {
 public:
     Field(float centerX, float centerY, float width, float height, float freqX, float freqY,
         float amplitude);
-    void CalculateBatch(const float* x, const float* y, int count, float* values) override;
+    void PartsOfX(const float* x, int count, double* parts) override;
+    void PartsOfY(const float* y, int count, double* parts) override;
+    void JoinParts(const double* partX, const double* partY, int count, float* values) override;
 
 private:
     float centerX_;
@@ -274,10 +289,12 @@ private:
     float amplitude_;
 };
 
-class Grid : public BatchPostCalc {
+class Grid : public AxisPartsPostCalc {
 public:
     Grid(float centerX, float centerY, float cellWidth, float cellHeight, float amplitude);
-    void CalculateBatch(const float* x, const float* y, int count, float* values) override;
+    void PartsOfX(const float* x, int count, double* parts) override;
+    void PartsOfY(const float* y, int count, double* parts) override;
+    void JoinParts(const double* partX, const double* partY, int count, float* values) override;
 
 private:
     float centerX_;
@@ -315,9 +332,11 @@ private:
     // Empties both lists, deleting every transform and field.
     void DeleteComposition();
     PreCalc* LastTransform() const;
-    // Maps every column and row once through a transform that maps the axes apart, for a
-    // centre with these fractional parts; false for any other transform, or none.
-    bool FillAxisTables(PreCalc* transform, double fractionX, double fractionY);
+    // Where the working points follow the columns and rows (no transform, or one that maps
+    // the axes apart), works out each column's and each row's working point, and the parts
+    // of the fields that join axis parts, once for the whole picture, for a centre with
+    // these fractional parts.
+    void PrepareAxisTables(Batch& batch, double fractionX, double fractionY);
     void Flush(Batch& batch, int count);
     void Pause(bigtime_t microseconds);
     bool KeepRunning() const;
@@ -329,8 +348,11 @@ private:
     int colorOffset_;
     BList* preCalcs_;
     BList* postCalcs_;
-    // The last transform's outX of each column and outY of each row, when it maps the axes
-    // apart; one entry more than the picture has, for a side that is not a whole number.
+    // The working x of each column and y of each row, one entry more than the picture has
+    // for a side that is not a whole number; then, in blocks of as many, the parts of the
+    // first fields that join axis parts.
     std::vector<float> columnX_;
     std::vector<float> rowY_;
+    std::vector<double> fieldPartsX_;
+    std::vector<double> fieldPartsY_;
 };

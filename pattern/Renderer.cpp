@@ -25,6 +25,9 @@ size_t AxisTableSize(float side)
     return side >= 0 && side <= kLargestSide ? static_cast<size_t>(side) + 1 : 0;
 }
 
+// How many fields that join axis parts get tables of their parts; Init makes at most one.
+const int kAxisPartTables = 2;
+
 // The summed value is quantised in three steps, which Flush runs as three loops so that the
 // first and the last can be vectorised: scaling, flooring (rounded to float), and reducing
 // modulo 128 into the palette half that starts at colorOffset.
@@ -66,6 +69,8 @@ Function::Function(bool* running, uint8* bits, float width, float height, int co
     , postCalcs_(new BList(10))
     , columnX_(AxisTableSize(width))
     , rowY_(AxisTableSize(height))
+    , fieldPartsX_(kAxisPartTables * columnX_.size())
+    , fieldPartsY_(kAxisPartTables * rowY_.size())
 {
 }
 
@@ -85,18 +90,20 @@ bool Function::KeepRunning() const
 // over all the batch's points before the next one runs. Every pixel gets the same calls, in
 // the same order, and the same sum as one evaluated on its own.
 struct Function::Batch {
-    Batch(PreCalc* lastTransform, bool fromAxisTables, int rowLength)
+    Batch(PreCalc* lastTransform, int rowLength)
         : lastTransform(lastTransform)
-        , fromAxisTables(fromAxisTables)
         , rowLength(rowLength)
     {
     }
 
     // The one transform that decides the working points, if any.
     PreCalc* lastTransform;
-    // Its outputs are read from columnX_ and rowY_ instead of being worked out again.
-    bool fromAxisTables;
     int rowLength;
+    // Set by PrepareAxisTables: the working points are read from columnX_ and rowY_, and
+    // these fields, in list order, join the parts in fieldPartsX_ and fieldPartsY_.
+    bool fromAxisTables = false;
+    AxisPartsPostCalc* axisFields[kAxisPartTables] = {};
+    int axisFieldCount = 0;
     float sampleX[kBatch];
     float sampleY[kBatch];
     int32 column[kBatch];
@@ -137,8 +144,21 @@ void Function::Flush(Batch& batch, int count)
     float values[kBatch];
     for (int i = 0; i < count; i++)
         sums[i] = 0;
+    int axisField = 0;
     for (int32 f = 0; PostCalc* field = static_cast<PostCalc*>(postCalcs_->ItemAt(f)); f++) {
-        field->CalculateBatch(px, py, count, values);
+        if (axisField < batch.axisFieldCount && field == batch.axisFields[axisField]) {
+            const double* tableX = &fieldPartsX_[axisField * columnX_.size()];
+            const double* tableY = &fieldPartsY_[axisField * rowY_.size()];
+            double partX[kBatch];
+            double partY[kBatch];
+            for (int i = 0; i < count; i++) {
+                partX[i] = tableX[batch.column[i]];
+                partY[i] = tableY[batch.row[i]];
+            }
+            batch.axisFields[axisField++]->JoinParts(partX, partY, count, values);
+        } else {
+            field->CalculateBatch(px, py, count, values);
+        }
         for (int i = 0; i < count; i++)
             sums[i] += values[i];
     }
@@ -157,36 +177,63 @@ void Function::Flush(Batch& batch, int count)
         StorePixel(bits_ + batch.row[i] * rowLength + batch.column[i], indices[i]);
 }
 
-bool Function::FillAxisTables(PreCalc* transform, double fractionX, double fractionY)
+void Function::PrepareAxisTables(Batch& batch, double fractionX, double fractionY)
 {
-    if (transform == nullptr || !transform->MapsAxesApart() || columnX_.empty()
-        || rowY_.empty())
-        return false;
+    PreCalc* transform = batch.lastTransform;
+    if (columnX_.empty() || rowY_.empty()
+        || (transform != nullptr && !transform->MapsAxesApart()))
+        return;
+
     // Column c is sampled at the float nearest to c + fractionX, row r at r + fractionY.
-    // Each batch maps the points (c, c) for c up to the longer side: outX depends on x
-    // alone and outY on y alone, so it fills both tables at once.
     const size_t columns = columnX_.size();
     const size_t rows = rowY_.size();
-    const size_t longer = columns > rows ? columns : rows;
-    float x[kBatch];
-    float y[kBatch];
-    float outX[kBatch];
-    float outY[kBatch];
-    for (size_t start = 0; start < longer; start += kBatch) {
-        int count = longer - start < kBatch ? static_cast<int>(longer - start) : kBatch;
-        for (int i = 0; i < count; i++) {
-            x[i] = ToFloat(static_cast<double>(start + i) + fractionX);
-            y[i] = ToFloat(static_cast<double>(start + i) + fractionY);
-        }
-        transform->CalculateBatch(x, y, count, outX, outY);
-        for (int i = 0; i < count; i++) {
-            if (start + i < columns)
-                columnX_[start + i] = outX[i];
-            if (start + i < rows)
-                rowY_[start + i] = outY[i];
+    for (size_t c = 0; c < columns; c++)
+        columnX_[c] = ToFloat(static_cast<double>(c) + fractionX);
+    for (size_t r = 0; r < rows; r++)
+        rowY_[r] = ToFloat(static_cast<double>(r) + fractionY);
+    if (transform != nullptr) {
+        // outX depends on x alone and outY on y alone, so mapping the points (column c's x,
+        // row c's y) maps both tables at once.
+        const size_t longer = columns > rows ? columns : rows;
+        float x[kBatch];
+        float y[kBatch];
+        float outX[kBatch];
+        float outY[kBatch];
+        for (size_t start = 0; start < longer; start += kBatch) {
+            int count = longer - start < kBatch ? static_cast<int>(longer - start) : kBatch;
+            for (int i = 0; i < count; i++) {
+                x[i] = columnX_[start + i < columns ? start + i : columns - 1];
+                y[i] = rowY_[start + i < rows ? start + i : rows - 1];
+            }
+            transform->CalculateBatch(x, y, count, outX, outY);
+            for (int i = 0; i < count; i++) {
+                if (start + i < columns)
+                    columnX_[start + i] = outX[i];
+                if (start + i < rows)
+                    rowY_[start + i] = outY[i];
+            }
         }
     }
-    return true;
+    batch.fromAxisTables = true;
+
+    for (int32 f = 0; PostCalc* field = static_cast<PostCalc*>(postCalcs_->ItemAt(f)); f++) {
+        if (batch.axisFieldCount == kAxisPartTables)
+            break;
+        AxisPartsPostCalc* parts = dynamic_cast<AxisPartsPostCalc*>(field);
+        if (parts == nullptr)
+            continue;
+        double* partsX = &fieldPartsX_[batch.axisFieldCount * columns];
+        double* partsY = &fieldPartsY_[batch.axisFieldCount * rows];
+        for (size_t start = 0; start < columns; start += kBatch) {
+            int count = columns - start < kBatch ? static_cast<int>(columns - start) : kBatch;
+            parts->PartsOfX(&columnX_[start], count, &partsX[start]);
+        }
+        for (size_t start = 0; start < rows; start += kBatch) {
+            int count = rows - start < kBatch ? static_cast<int>(rows - start) : kBatch;
+            parts->PartsOfY(&rowY_[start], count, &partsY[start]);
+        }
+        batch.axisFields[batch.axisFieldCount++] = parts;
+    }
 }
 
 void Function::Draw(float x, float y)
@@ -204,11 +251,9 @@ void Function::Draw(float x, float y)
     double right = x;
     double top = static_cast<double>(y) - 1;
     double bottom = y;
-    PreCalc* lastTransform = LastTransform();
-    bool fromAxisTables = FillAxisTables(lastTransform,
-        static_cast<double>(x) - std::floor(static_cast<double>(x)),
+    Batch batch(LastTransform(), rowLength);
+    PrepareAxisTables(batch, static_cast<double>(x) - std::floor(static_cast<double>(x)),
         static_cast<double>(y) - std::floor(static_cast<double>(y)));
-    Batch batch(lastTransform, fromAxisTables, rowLength);
     int queued = 0;
     // Adds a pixel to the batch, and evaluates the batch once it is full. The position is
     // exact; the sample point is its nearest float.
@@ -277,7 +322,7 @@ void Function::Pause(bigtime_t microseconds)
 void Function::DrawPixel(float x, float y, int rowLength)
 {
     // A batch of one.
-    Batch batch(LastTransform(), false, rowLength);
+    Batch batch(LastTransform(), rowLength);
     batch.sampleX[0] = x;
     batch.sampleY[0] = y;
     batch.column[0] = static_cast<int32>(x);

@@ -77,9 +77,20 @@ std::string Describe(const Composition& composition)
     return text + "offset " + std::to_string(composition.colorOffset);
 }
 
+int FieldIndex(const std::string& name)
+{
+    for (int f = 0; f < kFieldCount; f++) {
+        if (name == kFields[f].name)
+            return f;
+    }
+    return -1;
+}
+
 // Each field alone; with one transform and a second field; and first among two fields under
 // two transforms. Every transform serves alone, and every ordered pair of two different
-// transforms occurs, so a chain of transforms shows whichever comes first.
+// transforms occurs, so a chain of transforms shows whichever comes first. Then the two
+// fields whose value joins an x part and a y part, together, with no transform and under
+// Func1 alone or last.
 std::vector<Composition> AllCompositions()
 {
     const int kPairs[6][2] = { { 0, 1 }, { 1, 0 }, { 0, 2 }, { 2, 0 }, { 1, 2 }, { 2, 1 } };
@@ -91,6 +102,12 @@ std::vector<Composition> AllCompositions()
         compositions.push_back({ { f % kTransformCount }, { f, other }, 128 });
         compositions.push_back({ { pair[0], pair[1] }, { f, other }, f % 2 == 0 ? 0 : 128 });
     }
+    const int field = FieldIndex("Field");
+    const int grid = FieldIndex("Grid");
+    const int spiral = FieldIndex("SpiralCos");
+    compositions.push_back({ {}, { grid, spiral, field }, 0 });
+    compositions.push_back({ { 2 }, { grid, field }, 128 });
+    compositions.push_back({ { 1, 2 }, { spiral, field, grid }, 0 });
     return compositions;
 }
 

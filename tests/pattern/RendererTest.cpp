@@ -419,20 +419,68 @@ private:
     int* calls_;
 };
 
-TEST_F(RendererTest, ATransformThatMapsTheAxesApartRunsOncePerColumnAndRow)
+// A field whose parts are the point's coordinates themselves; it records the pairs it joins.
+class AxisPartsRecorder : public AxisPartsPostCalc {
+public:
+    explicit AxisPartsRecorder(std::vector<RecordingField::Sample>* joined)
+        : joined_(joined)
+    {
+    }
+    void PartsOfX(const float* x, int count, double* parts) override
+    {
+        partsOfX += count;
+        for (int i = 0; i < count; i++)
+            parts[i] = x[i];
+    }
+    void PartsOfY(const float* y, int count, double* parts) override
+    {
+        partsOfY += count;
+        for (int i = 0; i < count; i++)
+            parts[i] = y[i];
+    }
+    void JoinParts(const double* partX, const double* partY, int count, float* values) override
+    {
+        for (int i = 0; i < count; i++) {
+            joined_->push_back({ static_cast<float>(partX[i]), static_cast<float>(partY[i]) });
+            values[i] = 0;
+        }
+    }
+
+    int partsOfX = 0;
+    int partsOfY = 0;
+
+private:
+    std::vector<RecordingField::Sample>* joined_;
+};
+
+// Where the working points follow the columns and rows, the transform and the parts of a
+// field that joins axis parts are worked out once per column and row, and every pixel still
+// gets the working point and the parts of its own column and row.
+TEST_F(RendererTest, ColumnAndRowWorkIsDoneOncePerColumnAndRow)
 {
     int calls = 0;
+    std::vector<RecordingField::Sample> joined;
     Function& function = MakeFunction();
     FunctionInspector::Add(function, new AxisMirror(&calls));
+    AxisPartsRecorder* axisField = new AxisPartsRecorder(&joined);
+    FunctionInspector::Add(function, axisField);
     function.Draw(321.37f, 200.81f);
     EXPECT_LE(calls, kWidth + 1);
+    EXPECT_LE(axisField->partsOfX, kWidth + 1);
+    EXPECT_LE(axisField->partsOfY, kHeight + 1);
+
     ASSERT_EQ(samples_.size(), static_cast<size_t>(kPixels));
     // Ring 0 is (321, 199), (321, 200), (320, 200), (320, 199), sampled at the centre's
-    // fractions; the field sees their mirror images.
+    // fractions; the fields see their mirror images.
     const std::pair<int, int> ring0[] = { { 321, 199 }, { 321, 200 }, { 320, 200 }, { 320, 199 } };
     for (int i = 0; i < 4; i++) {
         EXPECT_EQ(samples_[i].x, -static_cast<float>(321.37f + (ring0[i].first - 321.0)));
         EXPECT_EQ(samples_[i].y, -static_cast<float>(200.81f + (ring0[i].second - 200.0)));
+    }
+    ASSERT_EQ(joined.size(), samples_.size());
+    for (size_t i = 0; i < joined.size(); i++) {
+        ASSERT_EQ(joined[i].x, samples_[i].x) << "pixel " << i;
+        ASSERT_EQ(joined[i].y, samples_[i].y) << "pixel " << i;
     }
 }
 
