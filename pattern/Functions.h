@@ -337,6 +337,7 @@ private:
     // of the fields that join axis parts, once for the whole picture, for a centre with
     // these fractional parts.
     void PrepareAxisTables(Batch& batch, double fractionX, double fractionY);
+    void PrepareFieldParts(Batch& batch);
     void Flush(Batch& batch, int count);
     void Pause(bigtime_t microseconds);
     bool KeepRunning() const;

@@ -87,8 +87,8 @@ bool Function::KeepRunning() const
 }
 
 // Pixels are evaluated a batch at a time: the transform and each field run their batch form
-// over all the batch's points before the next one runs. Every pixel gets the same calls, in
-// the same order, and the same sum as one evaluated on its own.
+// over all the batch's points before the next one runs. Every pixel gets the same working
+// point, the same field values and the same sum as one evaluated on its own.
 struct Function::Batch {
     Batch(PreCalc* lastTransform, int rowLength)
         : lastTransform(lastTransform)
@@ -126,15 +126,15 @@ void Function::Flush(Batch& batch, int count)
     // sample points, and the transforms before it are not evaluated at all.
     float px[kBatch];
     float py[kBatch];
-    if (batch.lastTransform == nullptr) {
-        for (int i = 0; i < count; i++) {
-            px[i] = batch.sampleX[i];
-            py[i] = batch.sampleY[i];
-        }
-    } else if (batch.fromAxisTables) {
+    if (batch.fromAxisTables) {
         for (int i = 0; i < count; i++) {
             px[i] = columnX_[batch.column[i]];
             py[i] = rowY_[batch.row[i]];
+        }
+    } else if (batch.lastTransform == nullptr) {
+        for (int i = 0; i < count; i++) {
+            px[i] = batch.sampleX[i];
+            py[i] = batch.sampleY[i];
         }
     } else {
         batch.lastTransform->CalculateBatch(batch.sampleX, batch.sampleY, count, px, py);
@@ -215,7 +215,13 @@ void Function::PrepareAxisTables(Batch& batch, double fractionX, double fraction
         }
     }
     batch.fromAxisTables = true;
+    PrepareFieldParts(batch);
+}
 
+void Function::PrepareFieldParts(Batch& batch)
+{
+    const size_t columns = columnX_.size();
+    const size_t rows = rowY_.size();
     for (int32 f = 0; PostCalc* field = static_cast<PostCalc*>(postCalcs_->ItemAt(f)); f++) {
         if (batch.axisFieldCount == kAxisPartTables)
             break;
