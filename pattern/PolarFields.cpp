@@ -32,12 +32,15 @@ void EasedEach(const double* t, int count, float* values)
     }
 }
 
-// The ramp coordinates of the spirals, rounded to float:
+// The ramp coordinates of the spirals around a centre, rounded to float:
 // arms (theta + 3 sqrt(r / (W + H))) / 2pi for SpiralLin and SpiralCos.
-void SpiralRamps(float arms, float width, float height, const float* r, const double* theta,
-    int count, double* t)
+void SpiralRamps(float centerX, float centerY, float arms, float width, float height,
+    const float* x, const float* y, int count, double* t)
 {
+    float r[kBatch];
+    double theta[kBatch];
     double q[kBatch];
+    PolarCoordinates(centerX, centerY, x, y, count, r, theta);
     for (int i = 0; i < count; i++)
         q[i] = r[i] / (static_cast<double>(width) + height);
     SqrtEach(q, count);
@@ -46,15 +49,29 @@ void SpiralRamps(float arms, float width, float height, const float* r, const do
 }
 
 // arms (theta + 3 sqrt(falloff / (r + falloff))) / 2pi for SpiralLin2 and SpiralCos2.
-void Spiral2Ramps(
-    float arms, float falloff, const float* r, const double* theta, int count, double* t)
+void Spiral2Ramps(float centerX, float centerY, float arms, float falloff, const float* x,
+    const float* y, int count, double* t)
 {
+    float r[kBatch];
+    double theta[kBatch];
     double q[kBatch];
+    PolarCoordinates(centerX, centerY, x, y, count, r, theta);
     for (int i = 0; i < count; i++)
         q[i] = falloff / (static_cast<double>(r[i]) + falloff);
     SqrtEach(q, count);
     for (int i = 0; i < count; i++)
         t[i] = ToFloat(arms * (theta[i] + 3 * q[i]) / kTwoPi);
+}
+
+// The ramp coordinate of the wheels, spokes theta / 2pi, not rounded.
+void WheelRamps(float centerX, float centerY, float spokes, const float* x, const float* y,
+    int count, double* t)
+{
+    float r[kBatch];
+    double theta[kBatch];
+    PolarCoordinates(centerX, centerY, x, y, count, r, theta);
+    for (int i = 0; i < count; i++)
+        t[i] = spokes * theta[i] / kTwoPi;
 }
 
 // The ramp coordinate of the circles, d / (maxRadius + 0.1) x rings, rounded to float.
@@ -81,11 +98,8 @@ SpiralLin::SpiralLin(float width, float height, float centerX, float centerY, fl
 
 void SpiralLin::CalculateBatch(const float* x, const float* y, int count, float* __restrict values)
 {
-    float r[kBatch];
-    double theta[kBatch];
     double t[kBatch];
-    PolarCoordinates(centerX_, centerY_, x, y, count, r, theta);
-    SpiralRamps(arms_, width_, height_, r, theta, count, t);
+    SpiralRamps(centerX_, centerY_, arms_, width_, height_, x, y, count, t);
     SawtoothEach(t, count, values);
 }
 
@@ -100,11 +114,8 @@ SpiralCos::SpiralCos(float width, float height, float centerX, float centerY, fl
 
 void SpiralCos::CalculateBatch(const float* x, const float* y, int count, float* __restrict values)
 {
-    float r[kBatch];
-    double theta[kBatch];
     double t[kBatch];
-    PolarCoordinates(centerX_, centerY_, x, y, count, r, theta);
-    SpiralRamps(arms_, width_, height_, r, theta, count, t);
+    SpiralRamps(centerX_, centerY_, arms_, width_, height_, x, y, count, t);
     EasedEach(t, count, values);
 }
 
@@ -122,11 +133,8 @@ SpiralLin2::SpiralLin2(
 void SpiralLin2::CalculateBatch(
     const float* x, const float* y, int count, float* __restrict values)
 {
-    float r[kBatch];
-    double theta[kBatch];
     double t[kBatch];
-    PolarCoordinates(centerX_, centerY_, x, y, count, r, theta);
-    Spiral2Ramps(arms_, falloff_, r, theta, count, t);
+    Spiral2Ramps(centerX_, centerY_, arms_, falloff_, x, y, count, t);
     SawtoothEach(t, count, values);
 }
 
@@ -144,11 +152,8 @@ SpiralCos2::SpiralCos2(
 void SpiralCos2::CalculateBatch(
     const float* x, const float* y, int count, float* __restrict values)
 {
-    float r[kBatch];
-    double theta[kBatch];
     double t[kBatch];
-    PolarCoordinates(centerX_, centerY_, x, y, count, r, theta);
-    Spiral2Ramps(arms_, falloff_, r, theta, count, t);
+    Spiral2Ramps(centerX_, centerY_, arms_, falloff_, x, y, count, t);
     EasedEach(t, count, values);
 }
 
@@ -185,12 +190,8 @@ WheelLin::WheelLin(float centerX, float centerY, float spokes)
 
 void WheelLin::CalculateBatch(const float* x, const float* y, int count, float* __restrict values)
 {
-    float r[kBatch];
-    double theta[kBatch];
     double t[kBatch];
-    PolarCoordinates(centerX_, centerY_, x, y, count, r, theta);
-    for (int i = 0; i < count; i++)
-        t[i] = spokes_ * theta[i] / kTwoPi;
+    WheelRamps(centerX_, centerY_, spokes_, x, y, count, t);
     for (int i = 0; i < count; i++)
         values[i] = ToFloat(1 - 2 * (t[i] - Floor(t[i])));
 }
@@ -204,12 +205,8 @@ WheelCos::WheelCos(float centerX, float centerY, float spokes)
 
 void WheelCos::CalculateBatch(const float* x, const float* y, int count, float* __restrict values)
 {
-    float r[kBatch];
-    double theta[kBatch];
     double t[kBatch];
-    PolarCoordinates(centerX_, centerY_, x, y, count, r, theta);
-    for (int i = 0; i < count; i++)
-        t[i] = spokes_ * theta[i] / kTwoPi;
+    WheelRamps(centerX_, centerY_, spokes_, x, y, count, t);
     EasedEach(t, count, values);
 }
 
