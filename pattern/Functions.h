@@ -349,9 +349,9 @@ private:
     int colorOffset_;
     BList* preCalcs_;
     BList* postCalcs_;
-    // The working x of each column and y of each row, one entry more than the picture has
-    // for a side that is not a whole number; then, in blocks of as many, the parts of the
-    // first fields that join axis parts.
+    // The working x of columns 0 to trunc(width) and y of rows 0 to trunc(height) (the last
+    // one is reached only where a side is not a whole number); then, in blocks of as many,
+    // the parts of the first fields that join axis parts.
     std::vector<float> columnX_;
     std::vector<float> rowY_;
     std::vector<double> fieldPartsX_;
