@@ -2,6 +2,7 @@
 
 #include "BlanketBlock.h"
 #include "Saving.h"
+#include "ScreenSaverCalls.h"
 #include "Session.h"
 
 #include <Application.h>
@@ -47,6 +48,8 @@ int RunConfig(const Addon& addon, SettingsStore& store, const ConfigOptions& opt
     BScreenSaver* saver = nullptr;
     BlanketBlock* block = nullptr;
     bool configuring = false;
+    // What the add-on did wrong, if it did: said once, and the panel fails.
+    std::string addonError;
 
     // On the UI thread, which is this one: the loop ends, and the panel is read below.
     platform::SetWindowCloseHandler([&window](BWindow* closed) {
@@ -81,6 +84,11 @@ int RunConfig(const Addon& addon, SettingsStore& store, const ConfigOptions& opt
             addon.startConfig(panel);
         } else {
             saver = addon.instantiate(&archive, 0);
+            addonError = CheckScreenSaver(addon, saver);
+            if (!addonError.empty()) {
+                session.Finish(1);
+                return;
+            }
             // The preferences ask for a preview first; this module declines it.
             if (saver->StartSaver(note, true) != B_OK && window->Lock()) {
                 note->SetText(kNoPreview);
@@ -98,17 +106,21 @@ int RunConfig(const Addon& addon, SettingsStore& store, const ConfigOptions& opt
     // (the end of the X session closes the window, then the server) ends the process there.
     if (configuring && options.blanket) {
         addon.stopConfig();
-        TakeBackBlanketBlock(addon, block, &archive);
+        TakeBackBlanketBlock(addon, block, &archive, &addonError);
     } else if (configuring) {
         saver->StopConfig();
-        saver->SaveState(&archive);
-        delete saver;
+        addonError = SaveScreenSaverState(addon, saver, &archive);
     }
+    delete saver;
 
     // Written only when changed, so that a store that could not be read stays as it is until
-    // the user has chosen other settings.
+    // the user has chosen other settings; never what a misbehaving add-on left.
     int status = session.ExitStatus();
-    if (configuring && !SameSettings(archive, given)) {
+    if (!addonError.empty()) {
+        std::fprintf(stderr, "whirlpane: %s\n", addonError.c_str());
+        if (status == 0)
+            status = 1;
+    } else if (configuring && !SameSettings(archive, given)) {
         std::string error;
         if (!store.Save(archive, &error)) {
             std::fprintf(stderr, "whirlpane: %s\n", error.c_str());

@@ -20,7 +20,7 @@ expect() {
 }
 expect "$work/missing" "No such file"
 expect "$work/text" "not an ELF file"
-expect "$work" "not an ELF file"
+expect "$work" "it is a directory, not a regular file"
 expect "$library" "lacks module_initialize, module_cleanup"
 [ ! -e "$work/x.gif" ] || { echo "FAIL: a recording was made"; failures=$((failures + 1)); }
 [ "$failures" -eq 0 ] && echo "add-on errors: ok"

@@ -4,9 +4,9 @@
 // either what it held before or the whole new file, never a part of one; a write that fails
 // or is given up removes the temporary file, and a file it replaces keeps its permissions.
 // A symbolic link keeps pointing where it did: the file it names is the one replaced. A
-// destination that exists and is not a regular file (a device, a pipe) has nothing to
-// replace and is written in place, and so is a file of the user's in a folder that takes no
-// new files.
+// character device (/dev/null) has nothing to replace and is written in place, and so is a
+// file of the user's in a folder that takes no new files; any other destination that is not
+// a regular file (a FIFO, a socket, a block device) is refused, without waiting on it.
 #pragma once
 
 #include <string>
