@@ -1,0 +1,11 @@
+// What ends the command when the machine runs short (an address-space limit, too many
+// threads): one line that names the cause and exit status 1, from whichever thread it
+// happens on, never an abort with a core dump.
+#pragma once
+
+// Call first in main: from then on an exception that no one catches is reported so.
+void ReportFatalErrors();
+
+// Why memory or threads may have run out, for a message: " (the address space is limited
+// to 40 MiB: ulimit -v)", or empty when no limit is set.
+const char* AddressSpaceNote();
