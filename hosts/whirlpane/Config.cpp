@@ -1,6 +1,7 @@
 #include "Config.h"
 
 #include "BlanketBlock.h"
+#include "FatalErrors.h"
 #include "Saving.h"
 #include "ScreenSaverCalls.h"
 #include "Session.h"
@@ -70,8 +71,8 @@ int RunConfig(const Addon& addon, SettingsStore& store, const ConfigOptions& opt
 
         window->Show();
         if (!platform::IsWindowOnScreen(window)) {
-            std::fprintf(stderr, "whirlpane: no display to show the settings window on (%s)\n",
-                platform::WindowError(window).c_str());
+            std::fprintf(stderr, "whirlpane: cannot show the settings window: %s%s\n",
+                platform::WindowError(window).c_str(), LimitsNote().c_str());
             session.Finish(kNoDisplay);
             return;
         }

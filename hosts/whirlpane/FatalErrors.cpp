@@ -1,8 +1,10 @@
 #include "FatalErrors.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -24,8 +26,11 @@ char gNote[96];
         } catch (const std::bad_alloc&) {
             what = "out of memory";
         } catch (const std::system_error& error) {
-            // What std::thread and std::mutex throw when the system has no more to give.
-            std::snprintf(detail, sizeof detail, "cannot go on: %s", error.what());
+            // What std::thread throws when the system has no room for another thread.
+            if (error.code() == std::errc::resource_unavailable_try_again)
+                std::snprintf(detail, sizeof detail, "cannot start a thread: %s", error.what());
+            else
+                std::snprintf(detail, sizeof detail, "cannot go on: %s", error.what());
             what = detail;
         } catch (const std::exception& error) {
             std::snprintf(detail, sizeof detail, "cannot go on: %s", error.what());
@@ -55,4 +60,34 @@ const char* AddressSpaceNote()
     std::snprintf(gNote, sizeof gNote, " (the address space is limited to %llu MiB: ulimit -v)",
         static_cast<unsigned long long>(limit.rlim_cur >> 20));
     return gNote;
+}
+
+std::string LimitsNote()
+{
+    // A few descriptors must be free for a connection to the display and what comes with it.
+    const int kWanted = 4;
+    int opened[kWanted];
+    int free = 0;
+    bool exhausted = false;
+    for (; free < kWanted; free++) {
+        opened[free] = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (opened[free] < 0) {
+            exhausted = errno == EMFILE || errno == ENFILE;
+            break;
+        }
+    }
+    for (int i = 0; i < free; i++)
+        close(opened[i]);
+    std::string note;
+    struct rlimit limit;
+    if (exhausted && getrlimit(RLIMIT_NOFILE, &limit) == 0)
+        note = " (too many open files: " + std::to_string(free) + " more could be opened, the limit is "
+            + std::to_string(limit.rlim_cur) + ": ulimit -n)";
+    else if (exhausted)
+        note = " (too many open files)";
+    // A small address space leaves SDL without memory for a window, which it reports as
+    // anything but that.
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur < (1ULL << 30))
+        note += AddressSpaceNote();
+    return note;
 }

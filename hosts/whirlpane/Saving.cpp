@@ -1,6 +1,7 @@
 #include "Saving.h"
 
 #include "BlanketBlock.h"
+#include "FatalErrors.h"
 #include "ScreenSaverCalls.h"
 #include "Session.h"
 
@@ -127,7 +128,8 @@ int RunSaving(const Addon& addon, SettingsStore& store, const SavingOptions& opt
                 std::fprintf(stderr, "whirlpane: %s\n", error.c_str());
                 session.Finish(1);
             } else {
-                std::fprintf(stderr, "whirlpane: cannot take the display: %s\n", error.c_str());
+                std::fprintf(stderr, "whirlpane: cannot take the display: %s%s\n", error.c_str(),
+                    LimitsNote().c_str());
                 if (options.presentation == Presentation::kForeignWindow)
                     session.Finish(1);
                 else if (!platform::IsWindowOnScreen(window))

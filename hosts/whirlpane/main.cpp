@@ -224,8 +224,9 @@ int RunCommand(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    Session::CatchSignals();
+    // Before the signals' thread, which may already be one too many.
     ReportFatalErrors();
+    Session::CatchSignals();
     // A write past the file size limit fails with EFBIG, as on a full disk, and is reported:
     // never a kill with a core dump halfway through storing the settings or a recording.
     std::signal(SIGXFSZ, SIG_IGN);
