@@ -37,18 +37,20 @@ declare -A says=(
 fonts_with_a_fifo() {
     local folder=$home/fonts
     mkdir -p "$folder"
-    cp "$(fc-match -f '%{file}' 'DejaVu Sans:style=Book')" "$folder/DejaVuSans.ttf"
-    cp "$(fc-match -f '%{file}' 'DejaVu Sans:style=Bold')" "$folder/DejaVuSans-Bold.ttf"
+    # fonts-dejavu-core's, which the build needs anyway.
+    cp /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf "$folder/"
     cat >"$home/fonts.conf" <<CONF
 <?xml version="1.0"?>
 <!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
 <fontconfig><dir>$folder</dir><cachedir>$home/cache</cachedir></fontconfig>
 CONF
+    # The folder's time is set well in the past: fontconfig mistrusts a cache made in the
+    # same second as the folder it describes changed, and would scan the folder again.
+    touch -d @1600000000 "$folder"
     FONTCONFIG_FILE=$home/fonts.conf fc-cache "$folder"
-    touch -r "$folder" "$home/stamp"
     rm "$folder/DejaVuSans.ttf"
     mkfifo "$folder/DejaVuSans.ttf"
-    touch -r "$home/stamp" "$folder"
+    touch -d @1600000000 "$folder"
     fonts=(env FONTCONFIG_FILE="$home/fonts.conf")
 }
 
