@@ -4,7 +4,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -45,11 +47,38 @@ char gNote[96];
     _exit(1);
 }
 
+// Composed when the handler is put in place: a signal handler may not format.
+char gCrashLine[192];
+size_t gCrashLength = 0;
+
+void ReportCrash(int)
+{
+    (void)!write(STDERR_FILENO, gCrashLine, gCrashLength);
+    _exit(1);
+}
+
 } // namespace
 
 void ReportFatalErrors()
 {
     std::set_terminate(Report);
+
+    // Some libraries (FreeType, reached through SDL_ttf) do not survive every allocation that
+    // fails, and crash instead. In an address space too small for the program that is the
+    // likely cause, and it is said so; without a limit a crash stays a crash, core and all.
+    const char* note = AddressSpaceNote();
+    if (*note == '\0')
+        return;
+    int length = std::snprintf(gCrashLine, sizeof gCrashLine,
+        "whirlpane: crashed, most likely for want of memory%s\n", note);
+    if (length <= 0)
+        return;
+    gCrashLength = std::min(static_cast<size_t>(length), sizeof gCrashLine - 1);
+    struct sigaction action = {};
+    action.sa_handler = ReportCrash;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGSEGV, &action, nullptr);
+    sigaction(SIGBUS, &action, nullptr);
 }
 
 const char* AddressSpaceNote()

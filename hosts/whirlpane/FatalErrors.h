@@ -5,7 +5,8 @@
 
 #include <string>
 
-// Call first in main: from then on an exception that no one catches is reported so.
+// Call first in main: from then on an exception that no one catches is reported so, and
+// under an address-space limit a crash too.
 void ReportFatalErrors();
 
 // Why memory or threads may have run out, for a message: " (the address space is limited
