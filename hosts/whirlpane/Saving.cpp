@@ -141,8 +141,7 @@ int RunSaving(const Addon& addon, SettingsStore& store, const SavingOptions& opt
     // Stopped: the saver first, then the settings back into the store.
     if (options.blanket) {
         addon.stopSaving();
-        if (!TakeBackBlanketBlock(addon, block, &archive, &addonError))
-            archive = given;
+        TakeBackBlanketBlock(addon, block, &archive, &addonError);
     } else if (saverStarted) {
         saver->StopSaver();
         addonError = SaveScreenSaverState(addon, saver, &archive);
@@ -154,6 +153,7 @@ int RunSaving(const Addon& addon, SettingsStore& store, const SavingOptions& opt
     platform::SetScreenLostHandler(nullptr);
     platform::SetScreenPresenterFactory(nullptr);
 
+    // Nothing a misbehaving add-on handed back is stored.
     if (!addonError.empty()) {
         std::fprintf(stderr, "whirlpane: %s\n", addonError.c_str());
         archive = given;

@@ -74,9 +74,9 @@ void Session::Run(const std::function<void()>& started)
 {
     {
         std::lock_guard<std::mutex> guard(lock_);
+        started_ = true;
         if (finished_)
             return;
-        started_ = true;
     }
     platform::RunEventLoop(started);
 }
