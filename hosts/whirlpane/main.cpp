@@ -11,6 +11,7 @@
 #include "Saving.h"
 #include "Session.h"
 #include "SettingsStore.h"
+#include "XAuthority.h"
 
 #include <cerrno>
 #include <climits>
@@ -195,6 +196,13 @@ int RunCommand(int argc, char** argv)
         options.foreignWindow = windowId;
     } else if (options.showFrameRate) {
         return Usage("--fps shows the frame rate in a hack's window: use it with --root or --window-id");
+    }
+
+    // Only the signals' thread runs yet, which reads no environment.
+    if (options.presentation != Presentation::kRecording) {
+        std::string warning = AvoidSpecialXAuthority();
+        if (!warning.empty())
+            std::fprintf(stderr, "whirlpane: %s\n", warning.c_str());
     }
 
     Addon addon;

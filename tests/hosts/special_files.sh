@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Every path the whirlpane command opens may be a FIFO, a socket or a device instead of a
-# file: the settings store, the add-on, a recording's target, a font fontconfig names. None is
-# waited on: the command says what the path is, and goes on as with a damaged file (a store:
-# the defaults and one line of warning) or stops with status 1 (an add-on, a target, the
-# panel's font). A character device (/dev/null) still takes a recording. On an X server of its
+# file: the settings store, the add-on, a recording's target, a font fontconfig names, the X
+# authority file. None is waited on: the command says what the path is, and goes on as with a
+# damaged file (a store: the defaults and one line of warning; the X authority: a connection
+# without one) or stops with status 1 (an add-on, a target, the panel's font). A character device (/dev/null) still takes a recording. On an X server of its
 # own, each run under a time limit, so that a wait shows as a failure.
 #   special_files.sh WHIRLPANE
 set -uo pipefail
@@ -51,7 +51,7 @@ CONF
     rm "$folder/DejaVuSans.ttf"
     mkfifo "$folder/DejaVuSans.ttf"
     touch -d @1600000000 "$folder"
-    fonts=(env FONTCONFIG_FILE="$home/fonts.conf")
+    environment=(env FONTCONFIG_FILE="$home/fonts.conf")
 }
 
 failures=0
@@ -69,6 +69,7 @@ cases=(
     "target|socket|record PATH --seconds 1|1|cannot create PATH: KIND"
     "target|null|record PATH --seconds 1|0|"
     "font|fifo|config --seconds 1|1|cannot show the settings panel: cannot open PATH: KIND"
+    "xauthority|fifo|run --window --seconds 1|3|the X authority file PATH is a FIFO, not a regular file; connecting without it..."
 )
 n=0
 for row in "${cases[@]}"; do
@@ -78,12 +79,13 @@ for row in "${cases[@]}"; do
     mkdir -p "$home"
     store=$home/config/whirlpane/settings
     addon=()
-    fonts=()
+    environment=()
     case "$place" in
     store) path=$store ;;
     addon) path=$home/Whirlpane addon=(--addon "$path") ;;
     target) path=$home/out.gif ;;
     font) path=$home/fonts/DejaVuSans.ttf ;;
+    xauthority) path=$home/xauthority environment=(env XAUTHORITY="$path") ;;
     esac
     if [ "$place" = font ]; then fonts_with_a_fifo; else make_kind "$kind" "$path"; fi
     command=${command//OUT/$home/out}
@@ -92,10 +94,16 @@ for row in "${cases[@]}"; do
     expected=${expected//PATH/$path}
     # shellcheck disable=SC2086
     out=$(HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data \
-        timeout -k 2 20 "${fonts[@]}" "$whirlpane" $command "${addon[@]}" 2>&1 >/dev/null)
+        timeout -k 2 20 "${environment[@]}" "$whirlpane" $command "${addon[@]}" 2>&1 >/dev/null)
     status=$?
     said=$(tr -d "\r" <<<"$out" | grep -v -e '^whirlpane: no settings stored in .* yet; using the defaults$' \
         -e '^recorded [0-9]* frames' -e '^$')
+    # "..." at the end: what follows is for others to say (here Xlib and SDL refusing a
+    # display that wants the authority's cookie).
+    if [[ $expected == *... ]]; then
+        expected=${expected%...}
+        said=$(head -n 1 <<<"$said")
+    fi
     if [ "$status" -ne "$want" ] || [ "$said" != "${expected:+whirlpane: $expected}" ]; then
         echo "FAIL: $kind as the $place, $command: status $status (not $want), said:"
         sed 's/^/    /' <<<"$out"
