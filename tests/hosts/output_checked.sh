@@ -2,10 +2,14 @@
 # What the whirlpane command writes to its standard output (its help, the name of a finished
 # recording) is checked: a full disk (/dev/full) or a pipe closed by its reader fails the
 # command with one line and status 1 where SIGPIPE is ignored (it ends the command by SIGPIPE
-# where it is not), and a recording that was already whole stays in place, whole.
-#   output_checked.sh WHIRLPANE
+# where it is not), and a recording that was already whole stays in place, whole. The same
+# for the listing of whirlpane-resources and the picture's name from whirlpane-picture.
+#   output_checked.sh WHIRLPANE WHIRLPANE_RESOURCES ADDON WHIRLPANE_PICTURE
 set -uo pipefail
 whirlpane=$1
+resources=$2
+addon=$3
+picture=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export HOME=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
@@ -34,14 +38,17 @@ PY
 }
 
 failures=0
-# what is run | standard output | SIGPIPE | exit status | what it says
+# what is run (W: whirlpane) | standard output | SIGPIPE | exit status | what it says
 cases=(
-    "--help|$work/out.txt|default|0|"
-    "--help|full|default|1|cannot write to the standard output: No space left on device"
-    "--help|closed-pipe|ignored|1|cannot write to the standard output: Broken pipe"
-    "--help|closed-pipe|default|141|"
-    "record REC --seconds 1|full|default|1|cannot write to the standard output: No space left on device"
-    "record REC --seconds 1|closed-pipe|ignored|1|cannot write to the standard output: Broken pipe"
+    "W --help|$work/out.txt|default|0|"
+    "W --help|full|default|1|whirlpane: cannot write to the standard output: No space left on device"
+    "W --help|closed-pipe|ignored|1|whirlpane: cannot write to the standard output: Broken pipe"
+    "W --help|closed-pipe|default|141|"
+    "W record REC --seconds 1|full|default|1|whirlpane: cannot write to the standard output: No space left on device"
+    "W record REC --seconds 1|closed-pipe|ignored|1|whirlpane: cannot write to the standard output: Broken pipe"
+    "$resources list $addon|full|default|1|whirlpane-resources: standard output: No space left on device"
+    "$resources list $addon|closed-pipe|ignored|1|whirlpane-resources: standard output: Broken pipe"
+    "$picture $work/picture.png --seed 1|full|default|1|whirlpane-picture: standard output: No space left on device"
 )
 n=0
 for row in "${cases[@]}"; do
@@ -49,16 +56,17 @@ for row in "${cases[@]}"; do
     n=$((n + 1))
     recording=$work/rec$n.gif
     command=${command//REC/$recording}
+    command=${command/#W /$whirlpane }
     # shellcheck disable=SC2086
-    run_into "$into" "$pipe" "$whirlpane" $command
+    run_into "$into" "$pipe" $command
     said=$(tr -d '\r' <"$work/err" | grep -v -e '^whirlpane: no settings stored in .* yet; using the defaults$' \
         -e '^recorded [0-9]* frames' -e '^$')
-    if [ "$status" -ne "$want" ] || [ "$said" != "${says:+whirlpane: $says}" ]; then
+    if [ "$status" -ne "$want" ] || [ "$said" != "$says" ]; then
         echo "FAIL: $command into $into, SIGPIPE $pipe: status $status (not $want), said:"
         sed 's/^/    /' "$work/err"
         failures=$((failures + 1))
     fi
-    if [[ $command == record* ]]; then
+    if [[ $command == *" record "* ]]; then
         frames=$(identify -format '%n\n' "$recording" 2>/dev/null | head -n 1)
         if [ "${frames:-0}" -lt 20 ] || [ -n "$(ls "$work" | grep "^rec$n\.gif\.")" ]; then
             echo "FAIL: $command into $into: the recording is not whole and in place (${frames:-no} frames)"
