@@ -42,7 +42,7 @@ char gNote[96];
     }
     int length = std::snprintf(line, sizeof line, "whirlpane: %s%s\n", what, AddressSpaceNote());
     if (length > 0)
-        (void)!write(STDERR_FILENO, line, static_cast<size_t>(length) < sizeof line ? length : sizeof line - 1);
+        (void)!write(STDERR_FILENO, line, std::min(static_cast<size_t>(length), sizeof line - 1));
     // The other threads may hold anything: no exit handlers, no destructors.
     _exit(1);
 }
@@ -96,21 +96,21 @@ std::string LimitsNote()
     // A few descriptors must be free for a connection to the display and what comes with it.
     const int kWanted = 4;
     int opened[kWanted];
-    int free = 0;
+    int spare = 0;
     bool exhausted = false;
-    for (; free < kWanted; free++) {
-        opened[free] = open("/dev/null", O_RDONLY | O_CLOEXEC);
-        if (opened[free] < 0) {
+    for (; spare < kWanted; spare++) {
+        opened[spare] = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (opened[spare] < 0) {
             exhausted = errno == EMFILE || errno == ENFILE;
             break;
         }
     }
-    for (int i = 0; i < free; i++)
+    for (int i = 0; i < spare; i++)
         close(opened[i]);
     std::string note;
     struct rlimit limit;
     if (exhausted && getrlimit(RLIMIT_NOFILE, &limit) == 0)
-        note = " (too many open files: " + std::to_string(free) + " more could be opened, the limit is "
+        note = " (too many open files: " + std::to_string(spare) + " more could be opened, the limit is "
             + std::to_string(limit.rlim_cur) + ": ulimit -n)";
     else if (exhausted)
         note = " (too many open files)";
