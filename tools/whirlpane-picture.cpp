@@ -8,6 +8,7 @@
 
 #include <platform/PngFile.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -83,6 +84,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "whirlpane-picture: %s\n", error.c_str());
         return 1;
     }
-    std::printf("%s\n", path.c_str());
+    // The picture is written either way; a name that cannot be told still fails the run.
+    if (std::printf("%s\n", path.c_str()) < 0 || std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "whirlpane-picture: standard output: %s\n", std::strerror(errno));
+        return 1;
+    }
     return 0;
 }

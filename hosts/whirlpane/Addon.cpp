@@ -3,15 +3,16 @@
 #include "AddonPlace.h"
 
 #include <platform/BootVolume.h>
+#include <platform/RegularFile.h>
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <vector>
 
 namespace {
@@ -82,14 +83,18 @@ bool LoadAddon(const std::string& requested, Addon* addon, std::string* error)
         }
     }
 
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        *error = "cannot open the add-on \"" + path + "\": " + std::strerror(errno);
+    // dlopen would wait on a FIFO for a writer: only a regular file is read, and the loader
+    // is handed the path only once it is known to be one.
+    std::string reason;
+    int fd = platform::OpenRegularFile(path, O_RDONLY, &reason);
+    if (fd < 0) {
+        *error = "cannot open the add-on \"" + path + "\": " + reason;
         return false;
     }
     char magic[4] = {};
-    file.read(magic, 4);
-    if (file.gcount() != 4 || std::memcmp(magic, "\x7f" "ELF", 4) != 0) {
+    ssize_t got = pread(fd, magic, sizeof magic, 0);
+    close(fd);
+    if (got != 4 || std::memcmp(magic, "\x7f" "ELF", 4) != 0) {
         *error = "\"" + path + "\" is not an add-on: not an ELF file";
         return false;
     }

@@ -1,5 +1,7 @@
 #include "AddonPlace.h"
 
+#include <platform/RegularFile.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,6 +38,12 @@ bool CheckAddonPlace(const std::string& path, std::string* resolved, std::string
     struct stat status;
     if (lstat(file.c_str(), &status) != 0)
         return refuse(std::strerror(errno));
+    // What is not a file is no add-on, whoever may change it; say what it is.
+    if (!S_ISREG(status.st_mode)) {
+        *why = "cannot open the add-on \"" + path + "\": it is "
+            + platform::FileKind(status.st_mode) + ", not a regular file";
+        return false;
+    }
     std::string named = file == path ? "it" : "the file it leads to, " + file + ",";
     if (!TrustedOwner(status.st_uid))
         return refuse(named + " " + OwnerText(status.st_uid));

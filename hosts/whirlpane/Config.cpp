@@ -1,7 +1,9 @@
 #include "Config.h"
 
 #include "BlanketBlock.h"
+#include "FatalErrors.h"
 #include "Saving.h"
+#include "ScreenSaverCalls.h"
 #include "Session.h"
 #include "StoreLock.h"
 
@@ -48,6 +50,8 @@ int RunConfig(const Addon& addon, SettingsStore& store, const ConfigOptions& opt
     BScreenSaver* saver = nullptr;
     BlanketBlock* block = nullptr;
     bool configuring = false;
+    // What the add-on did wrong, if it did: said once, and the panel fails.
+    std::string addonError;
 
     // On the UI thread, which is this one: the loop ends, and the panel is read below.
     platform::SetWindowCloseHandler([&window](BWindow* closed) {
@@ -76,8 +80,8 @@ int RunConfig(const Addon& addon, SettingsStore& store, const ConfigOptions& opt
 
         window->Show();
         if (!platform::IsWindowOnScreen(window)) {
-            std::fprintf(stderr, "whirlpane: no display to show the settings window on (%s)\n",
-                platform::WindowError(window).c_str());
+            std::fprintf(stderr, "whirlpane: cannot show the settings window: %s%s\n",
+                platform::WindowError(window).c_str(), LimitsNote().c_str());
             session.Finish(kNoDisplay);
             return;
         }
@@ -90,6 +94,11 @@ int RunConfig(const Addon& addon, SettingsStore& store, const ConfigOptions& opt
             addon.startConfig(panel);
         } else {
             saver = addon.instantiate(&archive, 0);
+            addonError = CheckScreenSaver(addon, saver);
+            if (!addonError.empty()) {
+                session.Finish(1);
+                return;
+            }
             // The preferences ask for a preview first; this module declines it.
             if (saver->StartSaver(note, true) != B_OK && window->Lock()) {
                 note->SetText(kNoPreview);
@@ -107,19 +116,23 @@ int RunConfig(const Addon& addon, SettingsStore& store, const ConfigOptions& opt
     // (the end of the X session closes the window, then the server) ends the process there.
     if (configuring && options.blanket) {
         addon.stopConfig();
-        TakeBackBlanketBlock(addon, block, &archive);
+        TakeBackBlanketBlock(addon, block, &archive, &addonError);
     } else if (configuring) {
         saver->StopConfig();
-        saver->SaveState(&archive);
-        delete saver;
+        addonError = SaveScreenSaverState(addon, saver, &archive);
     }
+    delete saver;
 
     // Written only when changed, so that a store that could not be read stays as it is until
-    // the user has chosen other settings; and only the values changed in this panel, so that
-    // what another panel saved meanwhile stays.
+    // the user has chosen other settings, never what a misbehaving add-on left; and only the
+    // values changed in this panel, so that what another panel saved meanwhile stays.
     int status = session.ExitStatus();
     BMessage changes = ChangedSettings(given, archive);
-    if (configuring && !changes.IsEmpty()) {
+    if (!addonError.empty()) {
+        std::fprintf(stderr, "whirlpane: %s\n", addonError.c_str());
+        if (status == 0)
+            status = 1;
+    } else if (configuring && !changes.IsEmpty()) {
         std::string error;
         if (!store.Update(changes, &error)) {
             std::fprintf(stderr, "whirlpane: %s\n", error.c_str());

@@ -4,6 +4,7 @@
 
 #include <platform/HomeFolder.h>
 #include <platform/Leftovers.h>
+#include <platform/RegularFile.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -66,12 +67,15 @@ BMessage SettingsStore::Load(std::string* warning)
         *warning = platform::NoHomeReason() + "; using the defaults";
         return archive;
     }
-    int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    // Never a wait on a FIFO or a device put in the store's place: what is not a file is
+    // as good as a damaged store.
+    std::string reason;
+    int fd = platform::OpenRegularFile(path_, O_RDONLY, &reason);
     if (fd < 0) {
         if (errno == ENOENT)
             *warning = "no settings stored in " + path_ + " yet; using the defaults";
         else
-            *warning = "cannot read the settings in " + path_ + " (" + std::strerror(errno)
+            *warning = "cannot read the settings in " + path_ + " (" + reason
                 + "); using the defaults";
         return archive;
     }

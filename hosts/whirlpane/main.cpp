@@ -7,9 +7,11 @@
 
 #include "Addon.h"
 #include "Config.h"
+#include "FatalErrors.h"
 #include "Saving.h"
 #include "Session.h"
 #include "SettingsStore.h"
+#include "XAuthority.h"
 
 #include <platform/BootVolume.h>
 #include <platform/HomeFolder.h>
@@ -102,15 +104,21 @@ bool EndsWith(std::string text, const char* suffix)
     return text.size() > length && text.compare(text.size() - length, length, suffix) == 0;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// Standard output once the command is done: what failed to reach it (a full disk, a pipe
+// closed while SIGPIPE is ignored) fails the command, though what it did stays done.
+int WithOutputChecked(int status)
 {
-    Session::CatchSignals();
-    // A write past the file size limit fails with EFBIG, as on a full disk, and is reported:
-    // never a kill with a core dump halfway through storing the settings or a recording.
-    std::signal(SIGXFSZ, SIG_IGN);
+    int failure = std::fflush(stdout) != 0 ? errno : 0;
+    if (failure == 0 && std::ferror(stdout))
+        failure = EIO;
+    if (failure == 0)
+        return status;
+    std::fprintf(stderr, "whirlpane: cannot write to the standard output: %s\n", std::strerror(failure));
+    return status == 0 ? 1 : status;
+}
 
+int RunCommand(int argc, char** argv)
+{
     // As given: only option names are read with two dashes, so that a value such as
     // "-2147483648" or a path stays as it was written.
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -201,6 +209,13 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // Only the signals' thread runs yet, which reads no environment.
+    if (options.presentation != Presentation::kRecording) {
+        std::string warning = AvoidSpecialXAuthority();
+        if (!warning.empty())
+            std::fprintf(stderr, "whirlpane: %s\n", warning.c_str());
+    }
+
     Addon addon;
     std::string error;
     if (!LoadAddon(addonPath, &addon, &error)) {
@@ -222,4 +237,17 @@ int main(int argc, char** argv)
         std::printf("%s\n", options.recordPath.c_str());
     Session::Current().RaiseSignalAgain();
     return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Before the signals' thread, which may already be one too many.
+    ReportFatalErrors();
+    Session::CatchSignals();
+    // A write past the file size limit fails with EFBIG, as on a full disk, and is reported:
+    // never a kill with a core dump halfway through storing the settings or a recording.
+    std::signal(SIGXFSZ, SIG_IGN);
+    return WithOutputChecked(RunCommand(argc, argv));
 }

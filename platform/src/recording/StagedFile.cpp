@@ -1,8 +1,8 @@
 #include "StagedFile.h"
 
 #include <platform/FollowLinks.h>
-
 #include <platform/Leftovers.h>
+#include <platform/RegularFile.h>
 
 #include <fcntl.h>
 #include <sys/random.h>
@@ -73,10 +73,23 @@ bool StagedFile::Create(const std::string& path, std::string* error)
 
     struct stat target;
     bool exists = stat(destination_.c_str(), &target) == 0;
+    // Opened without waiting, and kept only if it is a file or a character device (/dev/null,
+    // a full disk's /dev/full): a FIFO would hold the recording until someone read it, and a
+    // socket, a folder or a disk is no place for a picture. O_NOFOLLOW: a link put there
+    // since the links were followed is not.
     auto writeInPlace = [&] {
-        // O_NOFOLLOW: a link put there since the links were followed is not.
-        fd_ = ::open(destination_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-        return fd_ >= 0 || fail(errno);
+        std::string reason;
+        struct stat opened;
+        fd_ = OpenWithoutBlocking(destination_, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666,
+            &opened, &reason);
+        if (fd_ >= 0 && !S_ISREG(opened.st_mode) && !S_ISCHR(opened.st_mode)) {
+            ::close(fd_);
+            fd_ = -1;
+            reason = std::string("it is ") + FileKind(opened.st_mode) + ", not a regular file";
+        }
+        if (fd_ < 0)
+            *error = "cannot create " + path + ": " + reason;
+        return fd_ >= 0;
     };
     if (exists && !S_ISREG(target.st_mode))
         return writeInPlace();

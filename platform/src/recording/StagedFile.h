@@ -6,10 +6,10 @@
 // replaces keeps its permissions.
 // A symbolic link keeps pointing where it did: the file it names is the one replaced (or,
 // when it names none, made), but only a link of the user's or root's is followed, in the
-// name or in a folder on the way to it (see FollowLinks.h). A
-// destination that exists and is not a regular file (a device, a pipe) has nothing to
-// replace and is written in place, and so is a file of the user's in a folder that takes no
-// new files.
+// name or in a folder on the way to it (see FollowLinks.h). A character device (/dev/null)
+// has nothing to replace and is written in place, and so is a file of the user's in a folder
+// that takes no new files; any other destination that is not a regular file (a FIFO, a
+// socket, a block device) is refused, without waiting on it.
 #pragma once
 
 #include <string>
