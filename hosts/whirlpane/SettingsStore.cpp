@@ -65,9 +65,8 @@ BMessage SettingsStore::Load(std::string* warning)
     warning->clear();
     int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        if (errno == ENOENT)
-            *warning = "no settings stored in " + path_ + " yet; using the defaults";
-        else
+        // Nothing stored yet is the normal first run: the defaults, and nothing to say.
+        if (errno != ENOENT)
             *warning = "cannot read the settings in " + path_ + " (" + std::strerror(errno)
                 + "); using the defaults";
         return archive;
