@@ -13,7 +13,7 @@ namespace platform {
 namespace {
 
 // How the encoder is set up, chosen by recording ten seconds of the saver at 20 frames a
-// second: constant quality at a level where the rings' edges stay smooth (0.5 to 0.8 MB for
+// second: constant quality at a level where the rings' edges stay smooth (0.4 to 1.2 MB for
 // the ten seconds, where the GIF takes 26 MB), a keyframe every two seconds so that a
 // player can seek, and VP9's fastest real-time speed, so that recording costs about as much
 // processor time as the GIF does.
