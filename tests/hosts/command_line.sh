@@ -3,10 +3,12 @@
 # every number from the command line and from XSCREENSAVER_WINDOW refused with status 2 and
 # a message that names it, before anything runs; the options a hack may be given but cannot
 # use named once; and nothing said about a store that does not exist yet.
-#   command_line.sh WHIRLPANE VERSION
+# The same for whirlpane-picture's seed.
+#   command_line.sh WHIRLPANE VERSION WHIRLPANE_PICTURE
 set -uo pipefail
 whirlpane=$(realpath "$1")
 version=$2
+picture=$(realpath "$3")
 if [ -z "${WHIRLPANE_UNDER_XVFB:-}" ]; then
     export WHIRLPANE_UNDER_XVFB=1
     exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
@@ -175,6 +177,16 @@ DISPLAY= whirlpane -display "$here" -window --seconds 0.3
 [ "$status" -eq 0 ] || fail "-display $here: status $status, said: $err"
 DISPLAY=$here whirlpane -display :4095 -window --seconds 0.3
 [ "$status" -eq 3 ] || fail "-display :4095: status $status, said: $err"
+
+# whirlpane-picture's seed: 32 bits, digits only.
+for seed in -1 4294967296 99999999999999999999 abc "" " 7" 7x; do
+    said=$("$picture" "$work/picture.png" --seed "$seed" 2>&1)
+    status=$?
+    [ "$status" -eq 2 ] && grep -qF -- "--seed needs a whole number from 0 to 4294967295" <<<"$said" \
+        && [ ! -e "$work/picture.png" ] || fail "--seed '$seed': status $status, said: $said"
+done
+"$picture" "$work/picture.png" --seed 4294967295 >/dev/null && [ -s "$work/picture.png" ] \
+    || fail "--seed 4294967295 made no picture"
 
 # A first run: no store yet, and nothing said but the frame count; the path on stdout.
 whirlpane record "$work/first.png" --seconds 0.1
