@@ -114,12 +114,13 @@ void PrintCommandHelp(const CommandInfo& command)
     std::printf("Options may be written with one dash or two.\n");
 }
 
-// Text from outside, fit for a one-line message: at most 40 characters, bytes that are not
-// printable as \xNN.
+// Text from outside, fit for a one-line message: at most 120 characters, bytes that are not
+// printable (a terminal's escape sequences among them) as \xNN.
 std::string Quoted(const std::string& text)
 {
+    const size_t kMaxQuoted = 120;
     std::string quoted = "\"";
-    for (size_t i = 0; i < text.size() && i < 40; i++) {
+    for (size_t i = 0; i < text.size() && i < kMaxQuoted; i++) {
         unsigned char c = static_cast<unsigned char>(text[i]);
         if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\') {
             quoted += static_cast<char>(c);
@@ -129,7 +130,7 @@ std::string Quoted(const std::string& text)
             quoted += escaped;
         }
     }
-    if (text.size() > 40)
+    if (text.size() > kMaxQuoted)
         quoted += "...";
     return quoted + "\"";
 }
