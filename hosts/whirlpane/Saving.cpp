@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -33,16 +34,26 @@ std::unique_ptr<platform::ScreenPresenter> MakePresenter(const SavingOptions& op
             (options.seconds > 0 ? options.seconds : 10) * 1000000));
         recording.duration = length;
         recording.frameTime = length;
-        recording.progress = [](const platform::RecordingProgress& progress) {
+        // On a terminal a line counts the frames and is overwritten by the last one; elsewhere
+        // (a log, a pipe) only the last line is written, without the terminal's blanks.
+        recording.progress = [terminal = isatty(STDERR_FILENO) == 1, shown = 0](
+                                 const platform::RecordingProgress& progress) mutable {
             if (progress.finished) {
-                if (progress.error.empty())
-                    std::fprintf(stderr, "\rrecorded %d frames%20s\n", progress.framesWritten, "");
-                else
-                    std::fprintf(stderr, "\nwhirlpane: %s\n", progress.error.c_str());
+                std::string last;
+                if (progress.error.empty()) {
+                    last = "recorded " + std::to_string(progress.framesWritten)
+                        + (progress.framesWritten == 1 ? " frame" : " frames");
+                    if (terminal && static_cast<int>(last.size()) < shown)
+                        last.append(static_cast<size_t>(shown) - last.size(), ' ');
+                    std::fprintf(stderr, "%s%s\n", shown > 0 ? "\r" : "", last.c_str());
+                } else {
+                    std::fprintf(stderr, "%swhirlpane: %s\n", shown > 0 ? "\n" : "",
+                        progress.error.c_str());
+                }
                 Session::Current().Finish(progress.error.empty() ? 0 : 1);
-            } else if (isatty(STDERR_FILENO)) {
-                std::fprintf(stderr, "\rrecording: frame %d of %d", progress.framesWritten,
-                    progress.framesTotal);
+            } else if (terminal) {
+                shown = std::fprintf(stderr, "\rrecording: frame %d of %d", progress.framesWritten,
+                            progress.framesTotal) - 1;
             }
         };
         return platform::MakeRecordingPresenter(recording);

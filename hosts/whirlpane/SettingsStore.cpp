@@ -72,9 +72,8 @@ BMessage SettingsStore::Load(std::string* warning)
     std::string reason;
     int fd = platform::OpenRegularFile(path_, O_RDONLY, &reason);
     if (fd < 0) {
-        if (errno == ENOENT)
-            *warning = "no settings stored in " + path_ + " yet; using the defaults";
-        else
+        // Nothing stored yet is the normal first run: the defaults, and nothing to say.
+        if (errno != ENOENT)
             *warning = "cannot read the settings in " + path_ + " (" + reason
                 + "); using the defaults";
         return archive;

@@ -16,7 +16,8 @@ public:
     const std::string& Path() const { return path_; }
 
     // Reads the archive. A missing, unreadable, over-long or damaged store leaves the
-    // archive empty (so the module uses its defaults) and returns a one-line warning.
+    // archive empty (so the module uses its defaults); all but a missing one, which is
+    // what a first run finds, also give a one-line warning.
     BMessage Load(std::string* warning);
 
     // Writes the archive atomically: a temporary file in the same folder, then a rename, so

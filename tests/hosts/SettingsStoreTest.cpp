@@ -61,7 +61,8 @@ TEST_F(SettingsStoreTest, SavedSettingsReadBack)
     SettingsStore store(path_);
     std::string warning;
     EXPECT_TRUE(store.Load(&warning).IsEmpty());
-    EXPECT_NE(warning.find("no settings stored"), std::string::npos) << warning;
+    // Nothing stored yet is a first run, not a fault: nothing to warn of.
+    EXPECT_EQ(warning, "");
 
     std::string error;
     ASSERT_TRUE(store.Save(Archive(8, -3, 2147483647), &error)) << error;

@@ -40,14 +40,23 @@ run() {
     fi
 }
 
-# Where the settings are looked for, by the warning that names the store.
-store="no settings stored in $work/home/.config/whirlpane/settings"
+# Where the settings are looked for, by the warning that names the store: a damaged one in
+# each place it may be looked for.
+for folder in "$work/home/.config" "$work/other/.config" "$work/out/config"; do
+    mkdir -p "$folder/whirlpane"
+    echo damaged >"$folder/whirlpane/settings"
+done
+chown -R "$user:" "$work/home/.config" "$work/out/config"
+chown -R "$other:" "$work/other/.config"
+chmod -R a+rX "$work/other/.config"
+store="the settings in $work/home/.config/whirlpane/settings are damaged"
 run "HOME unset" 0 "$store" --
 run "HOME empty" 0 "$store" HOME= --
 run "HOME relative" 0 "$store" HOME=home --
 run "HOME relative, relative XDG folders" 0 "$store" HOME=. XDG_CONFIG_HOME=config XDG_DATA_HOME=data --
-run "HOME absolute" 0 "no settings stored in $work/other/.config" HOME="$work/other" --
-run "XDG_CONFIG_HOME absolute" 0 "no settings stored in $work/out/config/whirlpane" \
+run "HOME absolute" 0 "the settings in $work/other/.config/whirlpane/settings are damaged" \
+    HOME="$work/other" --
+run "XDG_CONFIG_HOME absolute" 0 "the settings in $work/out/config/whirlpane/settings are damaged" \
     XDG_CONFIG_HOME="$work/out/config" --
 
 # A user id the password database does not know, with no HOME: nowhere of its own at all.
