@@ -1,5 +1,7 @@
 #include "SettingsStore.h"
 
+#include <platform/BootVolume.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,7 +57,7 @@ std::string SettingsStore::DefaultPath()
 {
     std::string config = Environment("XDG_CONFIG_HOME");
     if (config.empty() || config[0] != '/')
-        config = Environment("HOME") + "/.config";
+        config = platform::HomeFolder() + "/.config";
     return config + "/whirlpane/settings";
 }
 
@@ -63,13 +65,21 @@ BMessage SettingsStore::Load(std::string* warning)
 {
     BMessage archive;
     warning->clear();
-    int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking: a FIFO in the store's place would wait for a writer on open.
+    int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         if (errno == ENOENT)
             *warning = "no settings stored in " + path_ + " yet; using the defaults";
         else
             *warning = "cannot read the settings in " + path_ + " (" + std::strerror(errno)
                 + "); using the defaults";
+        return archive;
+    }
+    // Only a file is a store: a FIFO, a device or a folder is never read.
+    struct stat status;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(fd);
+        *warning = "cannot read the settings in " + path_ + " (not a regular file); using the defaults";
         return archive;
     }
     std::vector<char> bytes;

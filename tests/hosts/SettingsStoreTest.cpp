@@ -9,9 +9,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+#include <pwd.h>
+
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <iterator>
 
 namespace {
@@ -101,11 +106,26 @@ TEST_F(SettingsStoreTest, DamagedStoresGiveTheDefaultsAndAOneLineWarning)
         EXPECT_EQ(Contents(), c.bytes) << c.what << ": reading never rewrites";
     }
 
-    // A store that cannot be read at all (here a folder in its place).
-    std::system(("rm -f '" + path_ + "' && mkdir '" + path_ + "'").c_str());
-    std::string warning;
-    EXPECT_TRUE(store.Load(&warning).IsEmpty());
-    EXPECT_NE(warning.find("cannot read"), std::string::npos) << warning;
+    // Stores that cannot be read at all: what stands in their place is never read, and a FIFO
+    // with no writer, or an endless device, does not hold the reader up.
+    for (const char* standIn : { "mkdir", "mkfifo", "ln -s /dev/zero", "ln -s /dev/null" }) {
+        SCOPED_TRACE(standIn);
+        std::string command = std::string("rm -rf '") + path_ + "' && " + standIn + " '" + path_ + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        auto loading = std::async(std::launch::async, [&] {
+            std::string warning;
+            bool empty = store.Load(&warning).IsEmpty();
+            return std::make_pair(empty, warning);
+        });
+        if (loading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            // Let a reader that waits for a writer go, so that the test can end.
+            close(open(path_.c_str(), O_WRONLY | O_NONBLOCK));
+            FAIL() << "Load did not return";
+        }
+        auto [empty, warning] = loading.get();
+        EXPECT_TRUE(empty);
+        EXPECT_NE(warning.find("cannot read the settings in " + path_), std::string::npos) << warning;
+    }
 }
 
 TEST_F(SettingsStoreTest, AFailedWriteLeavesTheOldStoreWhole)
@@ -149,6 +169,12 @@ TEST_F(SettingsStoreTest, DefaultPathFollowsTheXdgConfigFolder)
     EXPECT_EQ(SettingsStore::DefaultPath(), "/home/user/.config/whirlpane/settings");
     unsetenv("XDG_CONFIG_HOME");
     EXPECT_EQ(SettingsStore::DefaultPath(), "/home/user/.config/whirlpane/settings");
+    // Without a usable HOME, the user's home all the same.
+    const std::string own = std::string(getpwuid(getuid())->pw_dir) + "/.config/whirlpane/settings";
+    setenv("HOME", "relative", 1);
+    EXPECT_EQ(SettingsStore::DefaultPath(), own);
+    unsetenv("HOME");
+    EXPECT_EQ(SettingsStore::DefaultPath(), own);
 }
 
 } // namespace

@@ -7,6 +7,11 @@
 
 namespace platform {
 
+// The user's home folder: $HOME when it is an absolute path, else the one the password
+// database gives, else "" (so that paths made from it lie under "/", which only root may
+// write, never under a folder another user could fill).
+std::string HomeFolder();
+
 // The folder that stands for "/boot".
 std::string BootFolder();
 

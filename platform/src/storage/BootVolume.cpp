@@ -1,6 +1,10 @@
 #include <platform/BootVolume.h>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <vector>
 
 namespace platform {
 
@@ -24,13 +28,29 @@ std::string WithoutTrailingSlash(std::string path)
 
 } // namespace
 
+std::string HomeFolder()
+{
+    // "/" itself becomes "", so that "/.config" is not written "//.config".
+    auto absolute = [](const std::string& path) {
+        return !path.empty() && path[0] == '/' ? WithoutTrailingSlash(path) : std::string();
+    };
+    std::string home = absolute(Environment("HOME"));
+    if (home.empty()) {
+        struct passwd entry;
+        struct passwd* found = nullptr;
+        std::vector<char> buffer(16384);
+        if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0
+            && found != nullptr && found->pw_dir != nullptr)
+            home = absolute(found->pw_dir);
+    }
+    return home == "/" ? "" : home;
+}
+
 std::string BootFolder()
 {
     std::string data = Environment("XDG_DATA_HOME");
-    if (data.empty() || data[0] != '/') {
-        std::string home = Environment("HOME");
-        data = (home.empty() ? std::string("/tmp") : home) + "/.local/share";
-    }
+    if (data.empty() || data[0] != '/')
+        data = HomeFolder() + "/.local/share";
     return WithoutTrailingSlash(data) + "/whirlpane/boot";
 }
 
