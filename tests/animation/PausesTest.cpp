@@ -46,6 +46,13 @@ protected:
     BWindowScreen* screen_ = nullptr;
 };
 
+// The stopped cycler may still be in its last pause, reading the hook.
+void SetSnoozeHook(std::function<void(bigtime_t)> hook)
+{
+    std::lock_guard<std::mutex> guard(snooze_recorder::lock);
+    snooze_recorder::onCall = std::move(hook);
+}
+
 // Runs a cycler for `steps` palette steps and returns the time it asked to sleep after each
 // step but the last (whose pause a stop may cut short). `atStep` runs on the cycler's thread
 // as it hands over the palette of that step.
@@ -142,12 +149,12 @@ TEST_F(PausesTest, DrawingGapIsAHundredTicksOfTenMillisecondsPerSecond)
 
         std::mutex lock;
         std::vector<bigtime_t> firstGap;
-        snooze_recorder::onCall = [&](bigtime_t microseconds) {
+        SetSnoozeHook([&](bigtime_t microseconds) {
             if (microseconds > 0 && !ThreadsInspector::CyclesSecondHalf(cycler)) {
                 std::lock_guard<std::mutex> guard(lock);
                 firstGap.push_back(microseconds);
             }
-        };
+        });
         {
             DrawThread drawer(screen_, &cycler);
             auto deadline = std::chrono::steady_clock::now() + 10s;
@@ -156,7 +163,7 @@ TEST_F(PausesTest, DrawingGapIsAHundredTicksOfTenMillisecondsPerSecond)
                 std::this_thread::sleep_for(1ms);
             ASSERT_TRUE(ThreadsInspector::CyclesSecondHalf(cycler));
         }
-        snooze_recorder::onCall = nullptr;
+        SetSnoozeHook(nullptr);
 
         std::lock_guard<std::mutex> guard(lock);
         EXPECT_EQ(firstGap.size(), static_cast<size_t>(gap > 0 ? gap * 100 : 0));
