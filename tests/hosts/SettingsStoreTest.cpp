@@ -106,6 +106,17 @@ TEST_F(SettingsStoreTest, DamagedStoresGiveTheDefaultsAndAOneLineWarning)
         EXPECT_EQ(Contents(), c.bytes) << c.what << ": reading never rewrites";
     }
 
+    // A huge store is refused after what a store may hold, not read whole first.
+    ASSERT_EQ(truncate(path_.c_str(), 256 << 20), 0);
+    struct rusage before;
+    getrusage(RUSAGE_SELF, &before);
+    std::string huge;
+    EXPECT_TRUE(store.Load(&huge).IsEmpty());
+    struct rusage after;
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_NE(huge.find("too large"), std::string::npos) << huge;
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 32 * 1024) << "kilobytes more at the peak";
+
     // Stores that cannot be read at all: what stands in their place is never read, and a FIFO
     // with no writer, or an endless device, does not hold the reader up.
     for (const char* standIn : { "mkdir", "mkfifo", "ln -s /dev/zero", "ln -s /dev/null" }) {
