@@ -162,6 +162,14 @@ TEST_F(SettingsStoreTest, AFailedWriteLeavesTheOldStoreWhole)
     EXPECT_EQ(std::system(("test $(ls -A '" + folder_ + "/config/whirlpane' | wc -l) -eq 1").c_str()), 0)
         << "the temporary file was removed";
 
+    // A store that cannot be put in place: a folder of that name holds something.
+    std::system(("rm -f '" + path_ + "' && mkdir -p '" + path_ + "/inside'").c_str());
+    EXPECT_FALSE(store.Save(Archive(9, 9, 9), &error));
+    EXPECT_NE(error.find(path_ + ": Is a directory (the stored settings are unchanged)"),
+        std::string::npos) << error;
+    EXPECT_EQ(std::system(("test $(ls -A '" + folder_ + "/config/whirlpane' | wc -l) -eq 1").c_str()), 0)
+        << "the temporary file was removed";
+
     // A folder that cannot be made: its parent is a file.
     std::ofstream(folder_ + "/blocker") << "x";
     SettingsStore blocked(folder_ + "/blocker/whirlpane/settings");
