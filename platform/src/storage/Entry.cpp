@@ -182,7 +182,8 @@ status_t BEntry::MoveTo(BDirectory* directory, const char* name, bool clobber)
     if (lstat(nativePath_.c_str(), &source) != 0)
         return platform::StatusFromErrno(errno);
     struct stat existing;
-    if (lstat(target.c_str(), &existing) == 0 && SameFile(existing, source)) {
+    bool taken = lstat(target.c_str(), &existing) == 0;
+    if (taken && SameFile(existing, source)) {
         struct stat from;
         struct stat into;
         if (LeafOf(nativePath_) == leaf && stat(FolderOf(nativePath_).c_str(), &from) == 0
@@ -193,14 +194,14 @@ status_t BEntry::MoveTo(BDirectory* directory, const char* name, bool clobber)
         }
         // Another name of the same file. rename would keep both names and succeed; the
         // target already is the file, so only the source's name has to go.
-        if (S_ISDIR(existing.st_mode) || S_ISDIR(source.st_mode) || !clobber)
+        if (!clobber)
             return B_FILE_EXISTS;
         if (unlink(nativePath_.c_str()) != 0)
             return platform::StatusFromErrno(errno);
         nativePath_ = target;
         return B_OK;
     }
-    if (lstat(target.c_str(), &existing) == 0) {
+    if (taken) {
         // Only a file or a link replaces, and only a file or a link is replaced: rename would
         // take an empty folder's place, or answer for a folder with errors that say nothing
         // of the name being taken.
