@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The add-on file run as a program on an X server of its own: its alert is a real message
 # box, found on the screen and answered with a click or a key, and the answer is acted on.
-# Return chooses the last button ("Go there"), Escape the first ("Oh").
-#   alert_on_screen.sh ADDON
+# Return chooses the last button ("Go there"), Escape the first ("Oh"), and so does closing
+# the box as a window manager does.
+#   alert_on_screen.sh ADDON X_CLOSE
 set -euo pipefail
 addon=$1
+xclose=$2
 if [ -z "${WHIRLPANE_UNDER_XVFB:-}" ]; then
     export WHIRLPANE_UNDER_XVFB=1
     exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
@@ -47,8 +49,8 @@ click_first_button() {
     xdotool mousemove --window "$window" $((left + 8)) $((top + height / 2)) click 1
 }
 
-# Runs FILE (as itself, no shell in between), answers its alert with ANSWER (a key, or
-# "click" for the first button), and reports the program's exit status in $status. Its
+# Runs FILE (as itself, no shell in between), answers its alert with ANSWER (a key, "click"
+# for the first button, or "close" for the window manager's close), and reports the program's exit status in $status. Its
 # output goes to $work/out.txt.
 launch() {
     local file=$1 answer=$2 shot=$shots/$3.png window
@@ -63,6 +65,8 @@ launch() {
         import -window "$window" "$shot"
         if [ "$answer" = click ]; then
             click_first_button "$window" "$shot"
+        elif [ "$answer" = close ]; then
+            "$xclose" "$window"
         else
             xdotool key --window "$window" "$answer" 2>/dev/null
         fi
@@ -79,6 +83,11 @@ cp "$addon" "$work/away/Whirlpane"
 launch "$work/away/Whirlpane" click alert-install
 [ -f "$work/away/Whirlpane" ] || fail "answered Oh, the file moved"
 [ ! -e "$folder" ] || fail "answered Oh, the screen-saver folder was made"
+
+# Closed by the window manager: as Escape, the first button.
+launch "$work/away/Whirlpane" close alert-install-closed
+[ -f "$work/away/Whirlpane" ] || fail "closed, the file moved"
+[ ! -e "$folder" ] || fail "closed, the screen-saver folder was made"
 
 # Answered "Go there", from a folder whose name a shell would expand.
 odd="$work/away/\$HOME \`touch pwned\` \"x\""
