@@ -79,7 +79,8 @@ BMessage SettingsStore::Load(std::string* warning)
     struct stat status;
     if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         close(fd);
-        *warning = "cannot read the settings in " + path_ + " (not a regular file); using the defaults";
+        *warning = "cannot read the settings in " + path_
+            + " (not a regular file); using the defaults";
         return archive;
     }
     std::vector<char> bytes;

@@ -121,7 +121,8 @@ TEST_F(SettingsStoreTest, DamagedStoresGiveTheDefaultsAndAOneLineWarning)
     // with no writer, or an endless device, does not hold the reader up.
     for (const char* standIn : { "mkdir", "mkfifo", "ln -s /dev/zero", "ln -s /dev/null" }) {
         SCOPED_TRACE(standIn);
-        std::string command = std::string("rm -rf '") + path_ + "' && " + standIn + " '" + path_ + "'";
+        std::string command
+            = std::string("rm -rf '") + path_ + "' && " + standIn + " '" + path_ + "'";
         ASSERT_EQ(std::system(command.c_str()), 0);
         auto loading = std::async(std::launch::async, [&] {
             std::string warning;
@@ -135,7 +136,8 @@ TEST_F(SettingsStoreTest, DamagedStoresGiveTheDefaultsAndAOneLineWarning)
         }
         auto [empty, warning] = loading.get();
         EXPECT_TRUE(empty);
-        EXPECT_NE(warning.find("cannot read the settings in " + path_), std::string::npos) << warning;
+        EXPECT_NE(warning.find("cannot read the settings in " + path_), std::string::npos)
+            << warning;
     }
 }
 

@@ -181,7 +181,8 @@ TEST(MessageTest, ConsistentChecksumDoesNotMakeBadContentsTrusted)
         { "a string with a zero inside", build(1, field("s", B_STRING_TYPE, 1, { { 'h', 0, 'i', 0 } })) },
         { "the any type", build(1, field("a", B_ANY_TYPE, 1, { four })) },
         { "a byte after the last field", build(1, trailing) },
-        { "another magic", build(1, field("a", B_INT32_TYPE, 1, { four }), { 'W', 'P', 'M', '2' }) },
+        { "another magic",
+            build(1, field("a", B_INT32_TYPE, 1, { four }), { 'W', 'P', 'M', '2' }) },
     };
     for (const Case& c : cases) {
         BMessage target;
