@@ -27,7 +27,7 @@ TEST(PaletteRangeTest, SetsOnlyTheEntriesOfTheRangeThatLieInThePalette)
     struct Case {
         int32 first;
         int32 last;
-        int32 setFrom; // the entries set: setFrom..setTo, from given[0] on
+        int32 setFrom; // the entries set: setFrom..setTo, each with given[entry - first]
         int32 setTo;
     };
     const Case cases[] = {
@@ -37,6 +37,8 @@ TEST(PaletteRangeTest, SetsOnlyTheEntriesOfTheRangeThatLieInThePalette)
         { 255, 1000, 255, 255 },
         { 10, 5, -1, -2 },
         { 256, 300, -1, -2 },
+        { -5, 3, 0, 3 },
+        { -300, -1, -1, -2 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.first << ".." << c.last);
@@ -46,7 +48,7 @@ TEST(PaletteRangeTest, SetsOnlyTheEntriesOfTheRangeThatLieInThePalette)
         const PresenterLog::Palette& shown = log->palettes.back();
         for (int32 entry = 0; entry < 256; entry++) {
             bool set = entry >= c.setFrom && entry <= c.setTo;
-            const rgb_color& expected = set ? given[entry - c.setFrom] : grey[entry];
+            const rgb_color& expected = set ? given[entry - c.first] : grey[entry];
             ASSERT_TRUE(SameColor(shown[entry], expected)) << "entry " << entry;
         }
     }
