@@ -160,4 +160,35 @@ TEST_F(EntryTest, MovesUnderAnotherNameAndRefusesBadNamesAndFolders)
     EXPECT_EQ(BEntry("").InitCheck(), B_BAD_VALUE);
 }
 
+// Across volumes the file is copied: its permission bits come along, but not set-user and
+// set-group, which belonged to its owner and would pass to whoever made the copy.
+TEST_F(EntryTest, AcrossVolumesTheCopyKeepsItsModeLessSetIdBits)
+{
+    char pattern[] = "/dev/shm/whirlpane-entry-XXXXXX";
+    if (mkdtemp(pattern) == nullptr)
+        GTEST_SKIP() << "no /dev/shm";
+    std::string away = pattern;
+    struct stat here;
+    struct stat there;
+    ASSERT_EQ(stat(root_.c_str(), &here), 0);
+    ASSERT_EQ(stat(away.c_str(), &there), 0);
+    if (here.st_dev == there.st_dev) {
+        rmdir(away.c_str());
+        GTEST_SKIP() << "/dev/shm and /tmp are one file system here";
+    }
+    std::string file = away + "/program";
+    Make(file, Kind::kFile, "text");
+    ASSERT_EQ(chmod(file.c_str(), 06751), 0);
+
+    BEntry entry(file.c_str());
+    BDirectory folder(root_.c_str());
+    EXPECT_EQ(entry.MoveTo(&folder, nullptr, false), B_OK);
+    EXPECT_EQ(Describe(file), "nothing");
+    EXPECT_EQ(Describe(root_ + "/program"), "file text");
+    struct stat copy;
+    ASSERT_EQ(stat((root_ + "/program").c_str(), &copy), 0);
+    EXPECT_EQ(copy.st_mode & 07777, 0751u);
+    rmdir(away.c_str());
+}
+
 } // namespace
