@@ -13,9 +13,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+#include <pwd.h>
+
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <vector>
 
@@ -107,11 +112,39 @@ TEST_F(SettingsStoreTest, DamagedStoresGiveTheDefaultsAndAOneLineWarning)
         EXPECT_EQ(Contents(), c.bytes) << c.what << ": reading never rewrites";
     }
 
-    // A store that cannot be read at all (here a folder in its place).
-    std::system(("rm -f '" + path_ + "' && mkdir '" + path_ + "'").c_str());
-    std::string warning;
-    EXPECT_TRUE(store.Load(&warning).IsEmpty());
-    EXPECT_NE(warning.find("cannot read"), std::string::npos) << warning;
+    // A huge store is refused after what a store may hold, not read whole first.
+    ASSERT_EQ(truncate(path_.c_str(), 256 << 20), 0);
+    struct rusage before;
+    getrusage(RUSAGE_SELF, &before);
+    std::string huge;
+    EXPECT_TRUE(store.Load(&huge).IsEmpty());
+    struct rusage after;
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_NE(huge.find("too large"), std::string::npos) << huge;
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 32 * 1024) << "kilobytes more at the peak";
+
+    // Stores that cannot be read at all: what stands in their place is never read, and a FIFO
+    // with no writer, or an endless device, does not hold the reader up.
+    for (const char* standIn : { "mkdir", "mkfifo", "ln -s /dev/zero", "ln -s /dev/null" }) {
+        SCOPED_TRACE(standIn);
+        std::string command
+            = std::string("rm -rf '") + path_ + "' && " + standIn + " '" + path_ + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        auto loading = std::async(std::launch::async, [&] {
+            std::string warning;
+            bool empty = store.Load(&warning).IsEmpty();
+            return std::make_pair(empty, warning);
+        });
+        if (loading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            // Let a reader that waits for a writer go, so that the test can end.
+            close(open(path_.c_str(), O_WRONLY | O_NONBLOCK));
+            FAIL() << "Load did not return";
+        }
+        auto [empty, warning] = loading.get();
+        EXPECT_TRUE(empty);
+        EXPECT_NE(warning.find("cannot read the settings in " + path_), std::string::npos)
+            << warning;
+    }
 }
 
 TEST_F(SettingsStoreTest, AFailedWriteLeavesTheOldStoreWhole)
@@ -134,6 +167,14 @@ TEST_F(SettingsStoreTest, AFailedWriteLeavesTheOldStoreWhole)
     EXPECT_NE(error.find(path_ + ": File too large (the stored settings are unchanged)"),
         std::string::npos) << error;
     EXPECT_EQ(Contents(), before);
+    EXPECT_EQ(std::system(("test $(ls -A '" + folder_ + "/config/whirlpane' | wc -l) -eq 1").c_str()), 0)
+        << "the temporary file was removed";
+
+    // A store that cannot be put in place: a folder of that name holds something.
+    std::system(("rm -f '" + path_ + "' && mkdir -p '" + path_ + "/inside'").c_str());
+    EXPECT_FALSE(store.Save(Archive(9, 9, 9), &error));
+    EXPECT_NE(error.find(path_ + ": Is a directory (the stored settings are unchanged)"),
+        std::string::npos) << error;
     EXPECT_EQ(std::system(("test $(ls -A '" + folder_ + "/config/whirlpane' | wc -l) -eq 1").c_str()), 0)
         << "the temporary file was removed";
 

@@ -284,6 +284,12 @@ TEST_P(LauncherAnswerTest, MovesTheFileOnlyWhenToldToGoThere)
         EXPECT_FALSE(fs::exists(fs::symlink_status(file))) << "still at its old place";
         EXPECT_TRUE(HoldsAddon(Folder() / c.name));
         EXPECT_EQ(Names(Folder()), std::vector<std::string> { c.name });
+        // A folder that others may read, as add-on folders are, less the umask.
+        mode_t mask = umask(0);
+        umask(mask);
+        struct stat folder;
+        ASSERT_EQ(stat(Folder().c_str(), &folder), 0);
+        EXPECT_EQ(folder.st_mode & 0777, 0755u & ~mask);
     } else {
         EXPECT_TRUE(HoldsAddon(file));
         EXPECT_FALSE(fs::exists(Folder()));
