@@ -15,13 +15,23 @@ build:
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
 	cmake --build build -j$(JOBS)
 
-# The saver in a window where there is a display; otherwise (whirlpane exits with 3) a
-# ten-second recording, whose path it prints.
-run: build
-	@status=0; build/whirlpane run --window || status=$$?; \
+# The saver in a window where there is a display; otherwise (none named, or whirlpane exits
+# with 3) a ten-second recording, whose path it prints. It builds only what it runs: the
+# command and the add-on. The recording is a WebM video: ten seconds take some 0.4 to 1.2 MB
+# there, where an animated GIF of the same frames takes 26 MB.
+run:
+	scripts/install-deps.sh build
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
+	cmake --build build -j$(JOBS) --target whirlpane Whirlpane
+	@status=3; \
+	if [ -n "$${DISPLAY:-}$${WAYLAND_DISPLAY:-}" ]; then \
+		echo "Showing the saver in a window. A key, a click or a mouse move in it stops it;"; \
+		echo "so do closing the window and Ctrl-C here."; \
+		status=0; build/whirlpane run --window || status=$$?; \
+	fi; \
 	if [ $$status -eq 3 ]; then \
-		echo "No display: recording ten seconds of the saver instead."; \
-		build/whirlpane record build/whirlpane-run.gif --seconds 10; \
+		echo "No display: recording ten seconds of the saver instead (Ctrl-C ends it early)."; \
+		build/whirlpane record build/whirlpane-run.webm --seconds 10; \
 	else \
 		exit $$status; \
 	fi
@@ -63,7 +73,7 @@ install:
 	scripts/install-deps.sh build
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_FLAGS) >/dev/null
 	cmake --build build -j$(JOBS)
-	DESTDIR=$(DESTDIR) cmake --install build
+	DESTDIR=$(DESTDIR) cmake --build build --target install
 
 # Removes exactly what the last `make install` from this tree put in place, and the folders it
 # made that are left empty then, deepest first (give it the same DESTDIR).

@@ -206,8 +206,11 @@ int main(int, char** argv)
             // argv[0] is handed to the file system as one path; the outcome is not examined.
             create_directory(kScreenSaverFolder, 0755);
             BDirectory folder(kScreenSaverFolder);
-            BEntry entry(argv[0]);
-            entry.MoveTo(&folder, nullptr, true);
+            // Launched through a link, the file itself goes, not the link, under the name
+            // it was launched by.
+            const char* slash = std::strrchr(argv[0], '/');
+            BEntry entry(argv[0], true);
+            entry.MoveTo(&folder, slash != nullptr ? slash + 1 : argv[0], true);
         }
     }
 

@@ -7,36 +7,88 @@
 
 #include <SupportDefs.h>
 
+#include <vector>
+
 class BList;
 
-// Every transform and field below also has a batch form, CalculateBatch, which Draw calls
-// instead of Calculate: it evaluates count points (at most this many) at once and gives
-// each exactly what Calculate gives it. The library calls for different points do not
-// depend on each other, so done together they overlap in the processor. Its outputs must not
-// overlap its inputs.
+// Draw evaluates its pixels in batches of at most this many points.
 const int kCalculateBatchSize = 64;
 
 // A coordinate transform. Calculate writes both outputs and reads neither.
 class PreCalc {
 public:
-    virtual ~PreCalc();
+    virtual ~PreCalc() = default;
     virtual void Calculate(float x, float y, float* outX, float* outY) = 0;
+    // The same for count points (at most kCalculateBatchSize) at once, each given exactly
+    // what Calculate gives it; the outputs must not overlap the inputs. The renderer calls
+    // only this. Unless a class has a batch form of its own, it runs Calculate point by point.
+    virtual void CalculateBatch(const float* x, const float* y, int count, float* outX, float* outY)
+    {
+        for (int i = 0; i < count; i++)
+            Calculate(x[i], y[i], &outX[i], &outY[i]);
+    }
+    // True when outX depends on x alone and outY on y alone: Draw then maps each column and
+    // each row once instead of every pixel.
+    virtual bool MapsAxesApart() const { return false; }
 };
 
 // A scalar value field. Calculate gives a finite value at every point.
 class PostCalc {
 public:
-    virtual ~PostCalc();
+    virtual ~PostCalc() = default;
     virtual float Calculate(float x, float y) = 0;
+    // The values of count points at once, as PreCalc's batch form.
+    virtual void CalculateBatch(const float* x, const float* y, int count, float* values)
+    {
+        for (int i = 0; i < count; i++)
+            values[i] = Calculate(x[i], y[i]);
+    }
+};
+
+// The transforms and fields below are written once, in their batch form, and their Calculate
+// is the batch of one point. The library calls for different points do not depend on each
+// other, so done together they overlap in the processor.
+class BatchPreCalc : public PreCalc {
+public:
+    void Calculate(float x, float y, float* outX, float* outY) final
+    {
+        CalculateBatch(&x, &y, 1, outX, outY);
+    }
+    void CalculateBatch(const float* x, const float* y, int count, float* outX, float* outY)
+        override = 0;
+};
+
+class BatchPostCalc : public PostCalc {
+public:
+    float Calculate(float x, float y) final
+    {
+        float value;
+        CalculateBatch(&x, &y, 1, &value);
+        return value;
+    }
+    void CalculateBatch(const float* x, const float* y, int count, float* values) override = 0;
+};
+
+// A field whose value joins a part that follows x alone with a part that follows y alone.
+// Its batch form is the join of the two parts, so that where the working points follow the
+// columns and rows (no transform, or one that maps the axes apart), Draw can work each
+// column's and each row's part out once.
+class AxisPartsPostCalc : public BatchPostCalc {
+public:
+    void CalculateBatch(const float* x, const float* y, int count, float* values) final;
+    virtual void PartsOfX(const float* x, int count, double* parts) = 0;
+    virtual void PartsOfY(const float* y, int count, double* parts) = 0;
+    virtual void JoinParts(const double* partX, const double* partY, int count, float* values)
+        = 0;
 };
 
 // Transforms.
 
-class Twist : public PreCalc {
+class Twist : public BatchPreCalc {
 public:
     Twist(float centerX, float centerY, float amount, float spin);
-    void Calculate(float x, float y, float* outX, float* outY) override;
-    void CalculateBatch(const float* x, const float* y, int count, float* outX, float* outY);
+    void CalculateBatch(
+        const float* x, const float* y, int count, float* outX, float* outY) override;
 
 private:
     float centerX_;
@@ -45,11 +97,11 @@ private:
     float spin_;
 };
 
-class Lens1 : public PreCalc {
+class Lens1 : public BatchPreCalc {
 public:
     Lens1(float centerX, float centerY, float width, float height, float power, float strength);
-    void Calculate(float x, float y, float* outX, float* outY) override;
-    void CalculateBatch(const float* x, const float* y, int count, float* outX, float* outY);
+    void CalculateBatch(
+        const float* x, const float* y, int count, float* outX, float* outY) override;
 
 private:
     float centerX_;
@@ -61,11 +113,12 @@ private:
     float maxRadius_;
 };
 
-class Func1 : public PreCalc {
+class Func1 : public BatchPreCalc {
 public:
     Func1(float width, float height);
-    void Calculate(float x, float y, float* outX, float* outY) override;
-    void CalculateBatch(const float* x, const float* y, int count, float* outX, float* outY);
+    void CalculateBatch(
+        const float* x, const float* y, int count, float* outX, float* outY) override;
+    bool MapsAxesApart() const override { return true; }
 
 private:
     float width_;
@@ -74,11 +127,10 @@ private:
 
 // Polar fields.
 
-class SpiralLin : public PostCalc {
+class SpiralLin : public BatchPostCalc {
 public:
     SpiralLin(float width, float height, float centerX, float centerY, float arms);
-    float Calculate(float x, float y) override;
-    void CalculateBatch(const float* x, const float* y, int count, float* values);
+    void CalculateBatch(const float* x, const float* y, int count, float* values) override;
 
 private:
     float width_;
@@ -88,11 +140,10 @@ private:
     float arms_;
 };
 
-class SpiralCos : public PostCalc {
+class SpiralCos : public BatchPostCalc {
 public:
     SpiralCos(float width, float height, float centerX, float centerY, float arms);
-    float Calculate(float x, float y) override;
-    void CalculateBatch(const float* x, const float* y, int count, float* values);
+    void CalculateBatch(const float* x, const float* y, int count, float* values) override;
 
 private:
     float width_;
@@ -102,11 +153,10 @@ private:
     float arms_;
 };
 
-class SpiralLin2 : public PostCalc {
+class SpiralLin2 : public BatchPostCalc {
 public:
     SpiralLin2(float width, float height, float centerX, float centerY, float falloff, float arms);
-    float Calculate(float x, float y) override;
-    void CalculateBatch(const float* x, const float* y, int count, float* values);
+    void CalculateBatch(const float* x, const float* y, int count, float* values) override;
 
 private:
     float width_;
@@ -117,11 +167,10 @@ private:
     float falloff_;
 };
 
-class SpiralCos2 : public PostCalc {
+class SpiralCos2 : public BatchPostCalc {
 public:
     SpiralCos2(float width, float height, float centerX, float centerY, float falloff, float arms);
-    float Calculate(float x, float y) override;
-    void CalculateBatch(const float* x, const float* y, int count, float* values);
+    void CalculateBatch(const float* x, const float* y, int count, float* values) override;
 
 private:
     float width_;
@@ -132,11 +181,10 @@ private:
     float falloff_;
 };
 
-class Snail : public PostCalc {
+class Snail : public BatchPostCalc {
 public:
     Snail(float width, float height, float centerX, float centerY, float winding);
-    float Calculate(float x, float y) override;
-    void CalculateBatch(const float* x, const float* y, int count, float* values);
+    void CalculateBatch(const float* x, const float* y, int count, float* values) override;
 
 private:
     float width_;
@@ -146,11 +194,10 @@ private:
     float winding_;
 };
 
-class WheelLin : public PostCalc {
+class WheelLin : public BatchPostCalc {
 public:
     WheelLin(float centerX, float centerY, float spokes);
-    float Calculate(float x, float y) override;
-    void CalculateBatch(const float* x, const float* y, int count, float* values);
+    void CalculateBatch(const float* x, const float* y, int count, float* values) override;
 
 private:
     float centerX_;
@@ -158,11 +205,10 @@ private:
     float spokes_;
 };
 
-class WheelCos : public PostCalc {
+class WheelCos : public BatchPostCalc {
 public:
     WheelCos(float centerX, float centerY, float spokes);
-    float Calculate(float x, float y) override;
-    void CalculateBatch(const float* x, const float* y, int count, float* values);
+    void CalculateBatch(const float* x, const float* y, int count, float* values) override;
 
 private:
     float centerX_;
@@ -172,11 +218,10 @@ private:
 
 // Radial fields.
 
-class CircleLin : public PostCalc {
+class CircleLin : public BatchPostCalc {
 public:
     CircleLin(float centerX, float centerY, float width, float height, float rings);
-    float Calculate(float x, float y) override;
-    void CalculateBatch(const float* x, const float* y, int count, float* values);
+    void CalculateBatch(const float* x, const float* y, int count, float* values) override;
 
 private:
     float centerX_;
@@ -185,11 +230,10 @@ private:
     float rings_;
 };
 
-class CircleCos : public PostCalc {
+class CircleCos : public BatchPostCalc {
 public:
     CircleCos(float centerX, float centerY, float width, float height, float rings);
-    float Calculate(float x, float y) override;
-    void CalculateBatch(const float* x, const float* y, int count, float* values);
+    void CalculateBatch(const float* x, const float* y, int count, float* values) override;
 
 private:
     float centerX_;
@@ -198,11 +242,10 @@ private:
     float rings_;
 };
 
-class Hole : public PostCalc {
+class Hole : public BatchPostCalc {
 public:
     Hole(float centerX, float centerY, float width, float height, float steepness, float sign);
-    float Calculate(float x, float y) override;
-    void CalculateBatch(const float* x, const float* y, int count, float* values);
+    void CalculateBatch(const float* x, const float* y, int count, float* values) override;
 
 private:
     float centerX_;
@@ -212,13 +255,12 @@ private:
     float sign_;
 };
 
-// Plane fields.
+// Cartesian fields.
 
-class Waves : public PostCalc {
+class Waves : public BatchPostCalc {
 public:
     Waves(float centerX, float centerY, float width, float height, float freqX, float freqY);
-    float Calculate(float x, float y) override;
-    void CalculateBatch(const float* x, const float* y, int count, float* values);
+    void CalculateBatch(const float* x, const float* y, int count, float* values) override;
 
 private:
     float centerX_;
@@ -229,12 +271,13 @@ private:
     float freqY_;
 };
 
-class Field : public PostCalc {
+class Field : public AxisPartsPostCalc {
 public:
     Field(float centerX, float centerY, float width, float height, float freqX, float freqY,
         float amplitude);
-    float Calculate(float x, float y) override;
-    void CalculateBatch(const float* x, const float* y, int count, float* values);
+    void PartsOfX(const float* x, int count, double* parts) override;
+    void PartsOfY(const float* y, int count, double* parts) override;
+    void JoinParts(const double* partX, const double* partY, int count, float* values) override;
 
 private:
     float centerX_;
@@ -246,11 +289,12 @@ private:
     float amplitude_;
 };
 
-class Grid : public PostCalc {
+class Grid : public AxisPartsPostCalc {
 public:
     Grid(float centerX, float centerY, float cellWidth, float cellHeight, float amplitude);
-    float Calculate(float x, float y) override;
-    void CalculateBatch(const float* x, const float* y, int count, float* values);
+    void PartsOfX(const float* x, int count, double* parts) override;
+    void PartsOfY(const float* y, int count, double* parts) override;
+    void JoinParts(const double* partX, const double* partY, int count, float* values) override;
 
 private:
     float centerX_;
@@ -275,17 +319,25 @@ public:
     // Renders the whole picture around (x, y); returns early, between two rings, once the
     // running flag reads false. A centre outside the picture draws nothing.
     void Draw(float x, float y);
-    // Evaluates and writes one pixel, with no checks at all.
+    // Evaluates and writes one pixel as Draw does, with no checks at all.
     void DrawPixel(float x, float y, int rowLength);
 
 private:
     // Tests compose pictures of chosen fields through this.
     friend class FunctionInspector;
 
-    // Pixels that Draw has reached but not yet evaluated; see Flush.
+    // Pixels reached but not yet evaluated; Flush evaluates and writes them.
     struct Batch;
 
-    uint8 Evaluate(float sampleX, float sampleY);
+    // Empties both lists, deleting every transform and field.
+    void DeleteComposition();
+    PreCalc* LastTransform() const;
+    // Where the working points follow the columns and rows (no transform, or one that maps
+    // the axes apart), works out each column's and each row's working point, and the parts
+    // of the fields that join axis parts, once for the whole picture, for a centre with
+    // these fractional parts.
+    void PrepareAxisTables(Batch& batch, double fractionX, double fractionY);
+    void PrepareFieldParts(Batch& batch);
     void Flush(Batch& batch, int count);
     void Pause(bigtime_t microseconds);
     bool KeepRunning() const;
@@ -297,4 +349,11 @@ private:
     int colorOffset_;
     BList* preCalcs_;
     BList* postCalcs_;
+    // The working x of columns 0 to trunc(width) and y of rows 0 to trunc(height) (the last
+    // one is reached only where a side is not a whole number); then, in blocks of as many,
+    // the parts of the first fields that join axis parts.
+    std::vector<float> columnX_;
+    std::vector<float> rowY_;
+    std::vector<double> fieldPartsX_;
+    std::vector<double> fieldPartsY_;
 };

@@ -166,6 +166,8 @@ int main(int argc, char** argv)
                 resources::TypeName(resource.type).c_str(), static_cast<int>(resource.id),
                 resource.name.c_str(), resource.data.size(), Describe(resource).c_str());
         }
+        if (std::fflush(stdout) != 0 || std::ferror(stdout))
+            return Fail(std::string("standard output: ") + std::strerror(errno));
         return 0;
     }
 

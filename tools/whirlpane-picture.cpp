@@ -8,6 +8,8 @@
 
 #include <platform/PngFile.h>
 
+#include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -49,10 +51,17 @@ int main(int argc, char** argv)
     unsigned seed = static_cast<unsigned>(std::time(nullptr));
     for (int i = 1; i < argc; i++) {
         if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc) {
+            // The whole text, digits only: strtoul alone would take "-1" or " 7", and
+            // silently cut a number past 32 bits.
+            const char* text = argv[++i];
+            errno = 0;
             char* end = nullptr;
-            unsigned long value = std::strtoul(argv[++i], &end, 10);
-            if (end == argv[i] || *end != '\0')
+            unsigned long long value = std::strtoull(text, &end, 10);
+            if (!std::isdigit(static_cast<unsigned char>(text[0])) || *end != '\0' || errno != 0
+                || value > 4294967295ULL) {
+                std::fprintf(stderr, "whirlpane-picture: --seed needs a whole number from 0 to 4294967295\n");
                 return Usage();
+            }
             seed = static_cast<unsigned>(value);
         } else if (argv[i][0] == '-') {
             return Usage();
@@ -83,6 +92,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "whirlpane-picture: %s\n", error.c_str());
         return 1;
     }
-    std::printf("%s\n", path.c_str());
+    // The picture is written either way; a name that cannot be told still fails the run.
+    if (std::printf("%s\n", path.c_str()) < 0 || std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "whirlpane-picture: standard output: %s\n", std::strerror(errno));
+        return 1;
+    }
     return 0;
 }

@@ -1,14 +1,18 @@
 #include "Addon.h"
 
+#include "AddonPlace.h"
+
 #include <platform/BootVolume.h>
+#include <platform/RegularFile.h>
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <vector>
 
 namespace {
@@ -56,13 +60,19 @@ void Find(void* handle, const char* name, F* entry, std::string* missing)
 
 bool LoadAddon(const std::string& requested, Addon* addon, std::string* error)
 {
-    std::string path = requested;
-    if (path.empty()) {
+    std::string path;
+    if (!requested.empty()) {
+        if (!CheckAddonPlace(requested, &path, error))
+            return false;
+    } else {
+        // One that others could have planted or changed is passed by, and the user told.
         for (const std::string& candidate : Candidates()) {
-            if (IsFile(candidate)) {
-                path = candidate;
+            if (!IsFile(candidate))
+                continue;
+            std::string refused;
+            if (CheckAddonPlace(candidate, &path, &refused))
                 break;
-            }
+            std::fprintf(stderr, "whirlpane: %s\n", refused.c_str());
         }
         if (path.empty()) {
             *error = "no add-on found; looked for";
@@ -73,14 +83,18 @@ bool LoadAddon(const std::string& requested, Addon* addon, std::string* error)
         }
     }
 
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        *error = "cannot open the add-on \"" + path + "\": " + std::strerror(errno);
+    // dlopen would wait on a FIFO for a writer: only a regular file is read, and the loader
+    // is handed the path only once it is known to be one.
+    std::string reason;
+    int fd = platform::OpenRegularFile(path, O_RDONLY, &reason);
+    if (fd < 0) {
+        *error = "cannot open the add-on \"" + path + "\": " + reason;
         return false;
     }
     char magic[4] = {};
-    file.read(magic, 4);
-    if (file.gcount() != 4 || std::memcmp(magic, "\x7f" "ELF", 4) != 0) {
+    ssize_t got = pread(fd, magic, sizeof magic, 0);
+    close(fd);
+    if (got != 4 || std::memcmp(magic, "\x7f" "ELF", 4) != 0) {
         *error = "\"" + path + "\" is not an add-on: not an ELF file";
         return false;
     }

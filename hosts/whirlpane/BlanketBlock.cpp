@@ -19,19 +19,29 @@ BlanketBlock* MakeBlanketBlock(const BMessage& archive)
     return block;
 }
 
-void TakeBackBlanketBlock(const Addon& addon, BlanketBlock* given, BMessage* archive)
+bool TakeBackBlanketBlock(const Addon& addon, BlanketBlock* given, BMessage* archive,
+    std::string* error)
 {
     void* kept = nullptr;
-    int32 size = 0;
+    int32 size = -1;
     addon.cleanup(&kept, &size);
-    if (kept != nullptr && size == static_cast<int32>(sizeof(BlanketBlock))) {
+    bool whole = kept != nullptr && size == static_cast<int32>(sizeof(BlanketBlock));
+    if (whole) {
         const auto* record = static_cast<const BlanketBlock*>(kept);
         archive->MakeEmpty();
         archive->AddInt32(kKeys[0], record->cycle_speed);
         archive->AddInt32(kKeys[1], record->drawing_gap);
         archive->AddInt32(kKeys[2], record->drawing_speed);
+    } else if (kept == nullptr) {
+        *error = "the add-on \"" + addon.path + "\" handed back no settings (module_cleanup gave a null block)";
+    } else {
+        *error = "the add-on \"" + addon.path + "\" handed back settings of " + std::to_string(size)
+            + " bytes, not " + std::to_string(sizeof(BlanketBlock)) + " (module_cleanup)";
     }
-    if (kept != given)
+    // A record of a size the host does not know may still be one the module allocated for
+    // it; only one it can be sure of is given back to the allocator.
+    if (kept != given && whole)
         std::free(kept);
     std::free(given);
+    return whole;
 }

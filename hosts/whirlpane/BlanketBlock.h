@@ -6,6 +6,8 @@
 
 #include <Message.h>
 
+#include <string>
+
 struct BlanketBlock {
     int32 cycle_speed;
     int32 drawing_gap;
@@ -17,5 +19,8 @@ struct BlanketBlock {
 BlanketBlock* MakeBlanketBlock(const BMessage& archive);
 
 // Takes the record in force back with module_cleanup into the archive, then frees the block
-// the host gave and the record the module handed over, if that was another one.
-void TakeBackBlanketBlock(const Addon& addon, BlanketBlock* given, BMessage* archive);
+// the host gave and the record the module handed over, if that was another one. False, the
+// archive as it was, with what was wrong when the module hands back no record or one of
+// another size.
+bool TakeBackBlanketBlock(const Addon& addon, BlanketBlock* given, BMessage* archive,
+    std::string* error);

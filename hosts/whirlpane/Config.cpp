@@ -1,9 +1,12 @@
 #include "Config.h"
 
 #include "BlanketBlock.h"
+#include "FatalErrors.h"
 #include "Preview.h"
 #include "Saving.h"
+#include "ScreenSaverCalls.h"
 #include "Session.h"
+#include "StoreLock.h"
 
 #include <Application.h>
 #include <Slider.h>
@@ -50,8 +53,8 @@ int RunConfig(const Addon& addon, SettingsStore& store, const ConfigOptions& opt
         return 1;
     }
 
-    // One settings window at a time: a second one would show values that the first one
-    // overwrites when it closes.
+    // One settings window at a time where the display can tell: a second one raises the
+    // first instead of opening over it.
     switch (platform::ClaimWindowKind("SETTINGS")) {
     case platform::WindowClaim::kRaisedOther:
         return 0;
@@ -82,6 +85,8 @@ int RunConfig(const Addon& addon, SettingsStore& store, const ConfigOptions& opt
     BScreenSaver* saver = nullptr;
     BlanketBlock* block = nullptr;
     bool configuring = false;
+    // What the add-on did wrong, if it did: said once, and the panel fails.
+    std::string addonError;
 
     // On the UI thread, which is this one: the loop ends, and the panel is read below.
     platform::SetWindowCloseHandler([&window](BWindow* closed) {
@@ -95,15 +100,24 @@ int RunConfig(const Addon& addon, SettingsStore& store, const ConfigOptions& opt
             preview->Show(values);
     });
 
+    // A panel opened while others are open goes below and right of them, not over them.
+    StoreLock panelPlace(store.Path());
+    BRect frame = kConfigWindowFrame;
+    std::string noFolder;
+    if (store.MakeFolder(&noFolder)) {
+        float offset = kConfigWindowStep * static_cast<float>(panelPlace.TakePanelPlace());
+        frame.OffsetBy(offset, offset);
+    }
+
     session.Run([&] {
-        window = new BWindow(kConfigWindowFrame, kConfigWindowTitle, B_TITLED_WINDOW,
+        window = new BWindow(frame, kConfigWindowTitle, B_TITLED_WINDOW,
             B_NOT_ZOOMABLE | B_CLOSE_ON_ESCAPE);
         panel = new BView(kConfigPanelFrame, "config view", B_FOLLOW_ALL, B_WILL_DRAW);
         panel->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
         window->AddChild(panel);
         // The panel widens with the window; the preview keeps its size beside it.
-        BView* previewArea = new BView(kConfigPreviewFrame, "preview", B_FOLLOW_RIGHT | B_FOLLOW_TOP,
-            B_WILL_DRAW);
+        BView* previewArea = new BView(kConfigPreviewFrame, "preview",
+            B_FOLLOW_RIGHT | B_FOLLOW_TOP, B_WILL_DRAW);
         previewArea->SetViewColor({ 0, 0, 0, 255 });
         window->AddChild(previewArea);
         BStringView* note = new BStringView(kNoteFrame, "preview note", "",
@@ -113,13 +127,13 @@ int RunConfig(const Addon& addon, SettingsStore& store, const ConfigOptions& opt
 
         window->Show();
         if (!platform::IsWindowOnScreen(window)) {
-            std::fprintf(stderr, "whirlpane: no display to show the settings window on (%s)\n",
-                platform::WindowError(window).c_str());
+            std::fprintf(stderr, "whirlpane: cannot show the settings window: %s%s\n",
+                platform::WindowError(window).c_str(), LimitsNote().c_str());
             session.Finish(kNoDisplay);
             return;
         }
-        BRect frame = window->Frame();
-        window->SetSizeLimits(frame.Width(), 10000, frame.Height(), 10000);
+        BRect shown = window->Frame();
+        window->SetSizeLimits(shown.Width(), 10000, shown.Height(), 10000);
         platform::PublishClaimedWindow(window);
 
         if (options.blanket) {
@@ -128,6 +142,11 @@ int RunConfig(const Addon& addon, SettingsStore& store, const ConfigOptions& opt
             addon.startConfig(panel);
         } else {
             saver = addon.instantiate(&archive, 0);
+            addonError = CheckScreenSaver(addon, saver);
+            if (!addonError.empty()) {
+                session.Finish(1);
+                return;
+            }
             // The preferences ask for a preview first. This module declines it, and the
             // host's own preview below shows the saver instead.
             saver->StartSaver(previewArea, true);
@@ -158,19 +177,25 @@ int RunConfig(const Addon& addon, SettingsStore& store, const ConfigOptions& opt
     // (the end of the X session closes the window, then the server) ends the process there.
     if (configuring && options.blanket) {
         addon.stopConfig();
-        TakeBackBlanketBlock(addon, block, &archive);
+        TakeBackBlanketBlock(addon, block, &archive, &addonError);
     } else if (configuring) {
         saver->StopConfig();
-        saver->SaveState(&archive);
-        delete saver;
+        addonError = SaveScreenSaverState(addon, saver, &archive);
     }
+    delete saver;
 
     // Written only when changed, so that a store that could not be read stays as it is until
-    // the user has chosen other settings.
+    // the user has chosen other settings, never what a misbehaving add-on left; and only the
+    // values changed in this panel, so that what another panel saved meanwhile stays.
     int status = session.ExitStatus();
-    if (configuring && !SameSettings(archive, given)) {
+    BMessage changes = ChangedSettings(given, archive);
+    if (!addonError.empty()) {
+        std::fprintf(stderr, "whirlpane: %s\n", addonError.c_str());
+        if (status == 0)
+            status = 1;
+    } else if (configuring && !changes.IsEmpty()) {
         std::string error;
-        if (!store.Save(archive, &error)) {
+        if (!store.Update(changes, &error)) {
             std::fprintf(stderr, "whirlpane: %s\n", error.c_str());
             if (status == 0)
                 status = 1;

@@ -1,6 +1,8 @@
 #include "Saving.h"
 
 #include "BlanketBlock.h"
+#include "FatalErrors.h"
+#include "ScreenSaverCalls.h"
 #include "Session.h"
 
 #include <Application.h>
@@ -15,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -31,16 +34,26 @@ std::unique_ptr<platform::ScreenPresenter> MakePresenter(const SavingOptions& op
             (options.seconds > 0 ? options.seconds : 10) * 1000000));
         recording.duration = length;
         recording.frameTime = length;
-        recording.progress = [](const platform::RecordingProgress& progress) {
+        // On a terminal a line counts the frames and is overwritten by the last one; elsewhere
+        // (a log, a pipe) only the last line is written, without the terminal's blanks.
+        recording.progress = [terminal = isatty(STDERR_FILENO) == 1, shown = 0](
+                                 const platform::RecordingProgress& progress) mutable {
             if (progress.finished) {
-                if (progress.error.empty())
-                    std::fprintf(stderr, "\rrecorded %d frames%20s\n", progress.framesWritten, "");
-                else
-                    std::fprintf(stderr, "\nwhirlpane: %s\n", progress.error.c_str());
+                std::string last;
+                if (progress.error.empty()) {
+                    last = "recorded " + std::to_string(progress.framesWritten)
+                        + (progress.framesWritten == 1 ? " frame" : " frames");
+                    if (terminal && static_cast<int>(last.size()) < shown)
+                        last.append(static_cast<size_t>(shown) - last.size(), ' ');
+                    std::fprintf(stderr, "%s%s\n", shown > 0 ? "\r" : "", last.c_str());
+                } else {
+                    std::fprintf(stderr, "%swhirlpane: %s\n", shown > 0 ? "\n" : "",
+                        progress.error.c_str());
+                }
                 Session::Current().Finish(progress.error.empty() ? 0 : 1);
-            } else if (isatty(STDERR_FILENO)) {
-                std::fprintf(stderr, "\rrecording: frame %d of %d", progress.framesWritten,
-                    progress.framesTotal);
+            } else if (terminal) {
+                shown = std::fprintf(stderr, "\rrecording: frame %d of %d", progress.framesWritten,
+                            progress.framesTotal) - 1;
             }
         };
         return platform::MakeRecordingPresenter(recording);
@@ -90,9 +103,12 @@ int RunSaving(const Addon& addon, SettingsStore& store, const SavingOptions& opt
         given.ReplaceInt32(key.c_str(), value);
     BMessage archive = given;
     BScreenSaver* saver = nullptr;
+    bool saverStarted = false;
     BlanketBlock* block = nullptr;
     BDirectWindow* window = nullptr;
     BView* view = nullptr;
+    // What the add-on did wrong, if it did: said once, and the run fails.
+    std::string addonError;
 
     session.Run([&] {
         // The host's own window, full screen, with the view it hands the module.
@@ -111,45 +127,65 @@ int RunSaving(const Addon& addon, SettingsStore& store, const SavingOptions& opt
             addon.startSaving(view);
         } else {
             saver = addon.instantiate(&archive, 0);
-            saver->StartSaver(view, false);
+            addonError = StartScreenSaver(addon, saver, view);
+            if (!addonError.empty()) {
+                session.Finish(1);
+                return;
+            }
+            saverStarted = true;
             saver->Draw(view, 0);
         }
         // A refused display shows the module's message in the host's window; without any
         // display there is nothing to show, and the host says so and ends.
         std::string error = platform::LastPresentationError();
         if (!error.empty()) {
-            std::fprintf(stderr, "whirlpane: cannot take the display: %s\n", error.c_str());
-            if (options.presentation == Presentation::kRecording
-                || options.presentation == Presentation::kForeignWindow)
+            if (options.presentation == Presentation::kRecording) {
+                // The recording's own file: its message names it and the reason.
+                std::fprintf(stderr, "whirlpane: %s\n", error.c_str());
                 session.Finish(1);
-            else if (!platform::IsWindowOnScreen(window))
-                session.Finish(kNoDisplay);
+            } else {
+                std::fprintf(stderr, "whirlpane: cannot take the display: %s%s\n", error.c_str(),
+                    LimitsNote().c_str());
+                if (options.presentation == Presentation::kForeignWindow)
+                    session.Finish(1);
+                else if (!platform::IsWindowOnScreen(window))
+                    session.Finish(kNoDisplay);
+            }
         }
     });
 
     // Stopped: the saver first, then the settings back into the store.
     if (options.blanket) {
         addon.stopSaving();
-        TakeBackBlanketBlock(addon, block, &archive);
-    } else if (saver != nullptr) {
+        TakeBackBlanketBlock(addon, block, &archive, &addonError);
+    } else if (saverStarted) {
         saver->StopSaver();
-        saver->SaveState(&archive);
-        delete saver;
+        addonError = SaveScreenSaverState(addon, saver, &archive);
     }
+    delete saver;
     if (window != nullptr)
         window->PostMessage(B_QUIT_REQUESTED);
     platform::SetUserInputHandler(nullptr);
     platform::SetScreenLostHandler(nullptr);
     platform::SetScreenPresenterFactory(nullptr);
 
+    // Nothing a misbehaving add-on handed back is stored.
+    if (!addonError.empty()) {
+        std::fprintf(stderr, "whirlpane: %s\n", addonError.c_str());
+        archive = given;
+    }
+
     // Only values changed while running are written (this run's own values are not kept):
     // a store that could not be read is left as it is until the user has other settings.
-    if (!SameSettings(archive, given)) {
+    BMessage changes = ChangedSettings(given, archive);
+    if (!changes.IsEmpty()) {
         std::string error;
-        if (!store.Save(archive, &error)) {
+        if (!store.Update(changes, &error)) {
             std::fprintf(stderr, "whirlpane: %s\n", error.c_str());
             return session.ExitStatus() == 0 ? 1 : session.ExitStatus();
         }
     }
+    if (!addonError.empty() && session.ExitStatus() == 0)
+        return 1;
     return session.ExitStatus();
 }

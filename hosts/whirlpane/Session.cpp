@@ -19,6 +19,19 @@ sigset_t StopSignals()
     return set;
 }
 
+// Ends the process by `signal` with its default action, from whichever thread calls it.
+void DieBy(int signal)
+{
+    struct sigaction action = {};
+    action.sa_handler = SIG_DFL;
+    sigaction(signal, &action, nullptr);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal);
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    raise(signal);
+}
+
 } // namespace
 
 Session& Session::Current()
@@ -42,11 +55,17 @@ void Session::WaitForSignals()
         if (sigwait(&set, &signal) != 0)
             continue;
         Session& session = Current();
+        bool started;
         {
             std::lock_guard<std::mutex> guard(session.lock_);
             if (session.signal_ == 0)
                 session.signal_ = signal;
+            started = session.started_;
         }
+        // Before the loop nothing runs that would need stopping, and whatever the program
+        // is doing (loading the add-on, reading the settings) may be what holds it up.
+        if (!started)
+            DieBy(signal);
         session.Finish(128 + signal);
     }
 }
@@ -55,6 +74,7 @@ void Session::Run(const std::function<void()>& started)
 {
     {
         std::lock_guard<std::mutex> guard(lock_);
+        started_ = true;
         if (finished_)
             return;
     }
@@ -106,14 +126,6 @@ int Session::Signal()
 void Session::RaiseSignalAgain()
 {
     int signal = Signal();
-    if (signal == 0)
-        return;
-    struct sigaction action = {};
-    action.sa_handler = SIG_DFL;
-    sigaction(signal, &action, nullptr);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, signal);
-    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
-    raise(signal);
+    if (signal != 0)
+        DieBy(signal);
 }

@@ -1,7 +1,8 @@
 // One run of the host's event loop, and what ends it: the user, a time limit, the work being
 // done, or a signal. SIGINT, SIGTERM and SIGHUP are taken by a thread of their own, so that
 // the saver can be stopped properly (threads joined, screens closed) before the process
-// goes; main raises the signal again afterwards with its default action.
+// goes; main raises the signal again afterwards with its default action. A signal that comes
+// before the loop has started ends the process at once.
 #pragma once
 
 #include <condition_variable>
@@ -36,6 +37,7 @@ private:
 
     std::mutex lock_;
     std::condition_variable changed_;
+    bool started_ = false; // the event loop has been entered
     bool finished_ = false;
     int status_ = 0;
     int signal_ = 0;

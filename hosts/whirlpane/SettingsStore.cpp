@@ -1,5 +1,11 @@
 #include "SettingsStore.h"
 
+#include "StoreLock.h"
+
+#include <platform/HomeFolder.h>
+#include <platform/Leftovers.h>
+#include <platform/RegularFile.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,11 +17,7 @@
 
 namespace {
 
-std::string Environment(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
+const char* const kSettingKeys[] = { "CycleSpeed", "DrawingGap", "DrawingSpeed" };
 
 std::string Folder(const std::string& path)
 {
@@ -53,22 +55,26 @@ SettingsStore::SettingsStore(std::string path)
 
 std::string SettingsStore::DefaultPath()
 {
-    std::string config = Environment("XDG_CONFIG_HOME");
-    if (config.empty() || config[0] != '/')
-        config = Environment("HOME") + "/.config";
-    return config + "/whirlpane/settings";
+    std::string config = platform::XdgFolder("XDG_CONFIG_HOME", ".config");
+    return config.empty() ? config : config + "/whirlpane/settings";
 }
 
 BMessage SettingsStore::Load(std::string* warning)
 {
     BMessage archive;
     warning->clear();
-    int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (path_.empty()) {
+        *warning = platform::NoHomeReason() + "; using the defaults";
+        return archive;
+    }
+    // Never a wait on a FIFO or a device put in the store's place: what is not a file is
+    // as good as a damaged store.
+    std::string reason;
+    int fd = platform::OpenRegularFile(path_, O_RDONLY, &reason);
     if (fd < 0) {
-        if (errno == ENOENT)
-            *warning = "no settings stored in " + path_ + " yet; using the defaults";
-        else
-            *warning = "cannot read the settings in " + path_ + " (" + std::strerror(errno)
+        // Nothing stored yet is the normal first run: the defaults, and nothing to say.
+        if (errno != ENOENT)
+            *warning = "cannot read the settings in " + path_ + " (" + reason
                 + "); using the defaults";
         return archive;
     }
@@ -105,13 +111,19 @@ BMessage SettingsStore::Load(std::string* warning)
 
 bool SettingsStore::Save(const BMessage& archive, std::string* error)
 {
+    if (path_.empty()) {
+        *error = "cannot write the settings: " + platform::NoHomeReason();
+        return false;
+    }
     std::string folder = Folder(path_);
     if (!MakeFolders(folder, error)) {
         *error = "cannot write the settings to " + path_ + ": " + *error;
         return false;
     }
+    // What an earlier save that was killed halfway left beside the store goes first.
+    platform::RemoveLeftovers(path_);
     std::vector<char> bytes = archive.Flatten();
-    std::string temporary = path_ + ".XXXXXX";
+    std::string temporary = platform::TemporaryPattern(path_);
     std::vector<char> name(temporary.begin(), temporary.end());
     name.push_back('\0');
     int fd = mkostemp(name.data(), O_CLOEXEC);
@@ -120,6 +132,7 @@ bool SettingsStore::Save(const BMessage& archive, std::string* error)
             + " (the stored settings are unchanged)";
         return false;
     }
+    platform::HoldTemporary(fd);
     size_t written = 0;
     while (written < bytes.size()) {
         ssize_t put = write(fd, bytes.data() + written, bytes.size() - written);
@@ -147,6 +160,58 @@ bool SettingsStore::Save(const BMessage& archive, std::string* error)
             + " (the stored settings are unchanged)";
     }
     return ok;
+}
+
+bool SettingsStore::MakeFolder(std::string* error)
+{
+    if (path_.empty()) {
+        *error = platform::NoHomeReason();
+        return false;
+    }
+    return MakeFolders(Folder(path_), error);
+}
+
+bool SettingsStore::Update(const BMessage& changes, std::string* error)
+{
+    if (path_.empty()) {
+        *error = "cannot write the settings: " + platform::NoHomeReason();
+        return false;
+    }
+    if (!MakeFolders(Folder(path_), error)) {
+        *error = "cannot write the settings to " + path_ + ": " + *error;
+        return false;
+    }
+    StoreLock lock(path_);
+    if (!lock.LockForWriting(error)) {
+        *error = "cannot write the settings to " + path_ + ": " + *error
+            + " (the stored settings are unchanged)";
+        return false;
+    }
+    // What is stored now, whoever wrote it since this process read it; a store that cannot
+    // be read is replaced by the changes alone, as it would have been by all values.
+    std::string ignored;
+    BMessage current = Load(&ignored);
+    for (const char* key : kSettingKeys) {
+        int32 value;
+        if (changes.FindInt32(key, &value) != B_OK)
+            continue;
+        current.RemoveName(key);
+        current.AddInt32(key, value);
+    }
+    return Save(current, error);
+}
+
+BMessage ChangedSettings(const BMessage& before, const BMessage& after)
+{
+    BMessage changes;
+    for (const char* key : kSettingKeys) {
+        int32 was = 0;
+        int32 is = 0;
+        bool had = before.FindInt32(key, &was) == B_OK;
+        if (after.FindInt32(key, &is) == B_OK && (!had || is != was))
+            changes.AddInt32(key, is);
+    }
+    return changes;
 }
 
 bool SameSettings(const BMessage& a, const BMessage& b)

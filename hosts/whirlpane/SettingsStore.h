@@ -11,22 +11,35 @@ class SettingsStore {
 public:
     explicit SettingsStore(std::string path = DefaultPath());
 
+    // Empty when the user has no home and XDG_CONFIG_HOME is no absolute path.
     static std::string DefaultPath();
     const std::string& Path() const { return path_; }
 
     // Reads the archive. A missing, unreadable, over-long or damaged store leaves the
-    // archive empty (so the module uses its defaults) and returns a one-line warning.
+    // archive empty (so the module uses its defaults); all but a missing one, which is
+    // what a first run finds, also give a one-line warning.
     BMessage Load(std::string* warning);
 
     // Writes the archive atomically: a temporary file in the same folder, then a rename, so
     // that the old store stays whole if anything fails. Returns false with the reason.
     bool Save(const BMessage& archive, std::string* error);
 
+    // Makes the store's folder, if it is missing, private to the user. False with the reason.
+    bool MakeFolder(std::string* error);
+
+    // Writes `changes` (some of the three settings) into the store as it is now: under the
+    // store's lock it reads the store again, puts the changed values in and saves, so that
+    // what another process saved meanwhile is kept. Returns false with the reason.
+    bool Update(const BMessage& changes, std::string* error);
+
     static const size_t kMaxSize = 64 * 1024;
 
 private:
     std::string path_;
 };
+
+// The settings whose values `after` has and `before` has not, or has otherwise.
+BMessage ChangedSettings(const BMessage& before, const BMessage& after);
 
 // Whether two archives hold the same three settings (a key missing from both counts as same).
 bool SameSettings(const BMessage& a, const BMessage& b);

@@ -42,6 +42,7 @@ public:
     // The type and the number of values of a field.
     status_t GetInfo(const char* name, type_code* type, int32* count = nullptr) const;
     int32 CountNames(type_code type = B_ANY_TYPE) const;
+    status_t RemoveName(const char* name);
     status_t MakeEmpty();
     bool IsEmpty() const;
 

@@ -304,6 +304,7 @@ TEST_F(PanelTest, AWindowClosedWhileThePanelWaitsForItsLockGetsNothingBuilt)
     while (window_->CountLockRequests() < 2)
         std::this_thread::yield();
     EXPECT_FALSE(returned);
+    EXPECT_EQ(view_->CountChildren(), 0) << "the panel built before it had the lock";
     // The holder closes the window: the waiting panel is refused the lock and builds nothing.
     window_->Quit();
     window_ = nullptr;

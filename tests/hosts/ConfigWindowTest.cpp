@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -29,6 +30,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -189,11 +191,11 @@ struct OnScreen {
     int y = 0;
 };
 
-// The settings window once it is mapped, and where its inside lies on the screen.
-OnScreen FindSettingsWindow()
+// Where the inside of the window `id` lies on the screen.
+OnScreen Locate(const std::string& id)
 {
     OnScreen window;
-    Eventually([&] { return !(window.id = FindWindow(kConfigWindowTitle)).empty(); });
+    window.id = id;
     std::istringstream geometry(RunCommand("xdotool getwindowgeometry --shell " + window.id));
     std::string line;
     while (std::getline(geometry, line)) {
@@ -204,6 +206,68 @@ OnScreen FindSettingsWindow()
     }
     return window;
 }
+
+// The settings window once it is mapped.
+OnScreen FindSettingsWindow()
+{
+    std::string id;
+    Eventually([&] { return !(id = FindWindow(kConfigWindowTitle)).empty(); });
+    return id.empty() ? OnScreen() : Locate(id);
+}
+
+// A second X server beside the tests' own, for a user with two displays: its name, and
+// the DISPLAY it is made for while a scope of it lasts.
+class OtherXServer {
+public:
+    OtherXServer()
+    {
+        int ready[2];
+        if (pipe(ready) != 0)
+            return;
+        std::string fd = std::to_string(ready[1]);
+        server_ = fork();
+        if (server_ == 0) {
+            close(ready[0]);
+            int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, 2);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+                "-nolisten", "tcp", nullptr);
+            _exit(127);
+        }
+        close(ready[1]);
+        char c;
+        while (server_ > 0 && read(ready[0], &c, 1) == 1 && c != '\n')
+            name_ += c;
+        close(ready[0]);
+        if (!name_.empty())
+            name_ = ":" + name_;
+    }
+    ~OtherXServer()
+    {
+        if (server_ > 0) {
+            kill(server_, SIGTERM);
+            waitpid(server_, nullptr, 0);
+        }
+    }
+    const std::string& Name() const { return name_; }
+
+private:
+    pid_t server_ = -1;
+    std::string name_;
+};
+
+class OnDisplay {
+public:
+    explicit OnDisplay(const std::string& name)
+        : kept_(std::getenv("DISPLAY"))
+    {
+        setenv("DISPLAY", name.c_str(), 1);
+    }
+    ~OnDisplay() { setenv("DISPLAY", kept_.c_str(), 1); }
+
+private:
+    std::string kept_;
+};
 
 // How many pixels of the panel's area differ between the screen and the replica, and where
 // the first one is.
@@ -490,6 +554,52 @@ TEST(ConfigWindowTest, CreditsSelectedWithThePointerAreCopiedAndTheWindowFollows
         << "nothing changed, nothing stored";
 }
 
+// On one display a second panel raises the first (below); on two displays, two panels are
+// open at once.
+TEST(ConfigWindowTest, TwoPanelsAtOnceKeepEachOthersChanges)
+{
+    TempDir home;
+    OtherXServer otherServer;
+    ASSERT_FALSE(otherServer.Name().empty()) << "the second Xvfb did not start";
+    Whirlpane first(home, { "config" });
+    OnScreen one = FindSettingsWindow();
+    ASSERT_FALSE(one.id.empty()) << first.Output();
+    std::unique_ptr<Whirlpane> second;
+    OnScreen two;
+    {
+        OnDisplay other(otherServer.Name());
+        second = std::make_unique<Whirlpane>(home, std::vector<std::string> { "config", "--blanket" });
+        two = FindSettingsWindow();
+    }
+    ASSERT_FALSE(two.id.empty()) << second->Output();
+
+    // Each panel changes a value of its own, and the one opened first is closed first.
+    Xdotool("windowfocus --sync " + one.id);
+    Xdotool("key --delay 50 Tab Right");
+    CloseWindow(one.id);
+    EXPECT_EQ(first.Wait(), 0) << first.Output();
+    // Only what was changed is written; the rest stays at the module's defaults.
+    ExpectStored(WithDefaults(Stored(home)), { 6, 5, 5 });
+
+    {
+        OnDisplay other(otherServer.Name());
+        Xdotool("windowfocus --sync " + two.id);
+        Xdotool("key --delay 50 Tab Tab Tab Left");
+        CloseWindow(two.id);
+    }
+    EXPECT_EQ(second->Wait(), 0) << second->Output();
+    ExpectStored(WithDefaults(Stored(home)), { 6, 5, 4 });
+
+    // Both gone: the next panel opens where the first did.
+    Whirlpane third(home, { "config" });
+    OnScreen three = FindSettingsWindow();
+    ASSERT_FALSE(three.id.empty()) << third.Output();
+    EXPECT_EQ(three.x, one.x);
+    EXPECT_EQ(three.y, one.y);
+    CloseWindow(three.id);
+    EXPECT_EQ(third.Wait(), 0) << third.Output();
+}
+
 TEST(ConfigWindowTest, WithoutADisplayItSaysSoAndFails)
 {
     TempDir home;
@@ -537,7 +647,7 @@ TEST(ConfigWindowTest, ThePreviewRunsBesideThePanelAndRestartsWhenASliderIsLetGo
     CloseWindow(window.id);
     EXPECT_EQ(config.Wait(), 0) << config.Output();
     EXPECT_FALSE(Running(third)) << "the preview outlived its window";
-    ExpectStored(Stored(home), { 6, 5, 8 });
+    ExpectStored(WithDefaults(Stored(home)), { 6, 5, 8 });
 }
 
 // However the settings window ends, its preview ends with it: by a signal it stops for, or by
@@ -577,7 +687,7 @@ TEST(ConfigWindowTest, EscapeAndCtrlWCloseTheWindow)
         Xdotool("key --delay 50 Tab Right " + std::string(key));
         EXPECT_EQ(config.Wait(std::chrono::seconds(10)), 0) << config.Output();
         EXPECT_FALSE(Running(preview));
-        ExpectStored(Stored(home), { 6, 5, 5 });
+        ExpectStored(WithDefaults(Stored(home)), { 6, 5, 5 });
     }
 }
 

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <chrono>
 #include <filesystem>
@@ -184,10 +185,31 @@ bool WholePng(const std::string& bytes, std::string* problem)
     return read && image.width == 640 && image.height == 480;
 }
 
+// A WebM video that FFmpeg decodes to its end without a complaint, with at least one frame.
+bool WholeWebm(const std::string& bytes, std::string* problem)
+{
+    TempDir folder;
+    std::string path = folder.Path("video.webm");
+    std::ofstream(path, std::ios::binary) << bytes;
+    std::string report = folder.Path("report");
+    std::string command = "ffmpeg -nostdin -v error -i '" + path + "' -f null - >'" + report
+        + "' 2>&1 && ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+          "stream=nb_read_frames -of csv=p=0 '" + path + "' >>'" + report + "' 2>&1";
+    int status = std::system(command.c_str());
+    std::string said = Contents(report);
+    bool whole = status == 0 && !said.empty() && said.find_first_not_of("0123456789\n") == std::string::npos
+        && said != "0\n";
+    if (!whole)
+        *problem = "not a whole video (" + std::to_string(bytes.size()) + " bytes): " + said;
+    return whole;
+}
+
 // Whether the bytes of the recording at `path` are a whole picture of its kind.
 bool WholeRecording(const std::string& path, const std::string& bytes, std::string* problem)
 {
-    return path.ends_with(".png") ? WholePng(bytes, problem) : WholeGif(bytes, problem);
+    if (path.ends_with(".png"))
+        return WholePng(bytes, problem);
+    return path.ends_with(".webm") ? WholeWebm(bytes, problem) : WholeGif(bytes, problem);
 }
 
 enum class Kind {
@@ -331,6 +353,8 @@ INSTANTIATE_TEST_SUITE_P(Moments, SignalTest,
         SignalCase { "GifRecording", { "record", "out.gif", "--seconds", "1.2" },
             Kind::kRecording, { 0, 5, 20, 50, 100, 300, 1000, 1130, 1150, 1160, 1170, 1200 },
             1150 },
+        SignalCase { "WebmRecording", { "record", "out.webm", "--seconds", "1.2" },
+            Kind::kRecording, { 0, 20, 300, 1000, 1150, 1170, 1200 }, 1150 },
         SignalCase { "PngRecording", { "record", "out.png", "--seconds", "1.2" },
             Kind::kRecording, { 0, 5, 20, 50, 100, 300, 1000, 1180, 1200, 1210, 1220, 1250 },
             1200 }),

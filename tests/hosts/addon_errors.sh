@@ -27,7 +27,7 @@ expect() {
 }
 expect "$work/missing" "No such file"
 expect "$work/text" "not an ELF file"
-expect "$work" "not an ELF file"
+expect "$work" "it is a directory, not a regular file"
 expect "$library" "lacks module_initialize, module_cleanup"
 
 # A copy of the command, with no add-on beside it, and none in the screen-saver folder.

@@ -20,10 +20,11 @@ mkdir -p "$root/usr/share/applications" "$root/usr/local/share/man"
 touch "$root/usr/share/applications/other.desktop"
 before=$(cd "$root" && find . | sort)
 
-# Installed twice over, as a reinstall does.
+# Installed twice over, as a reinstall does, by the install target as `make install` runs it:
+# it relinks the programs for their install RUNPATH first.
 for _ in 1 2; do
-    HOME=/home/installer XDG_DATA_HOME= DESTDIR=$root cmake --install "$build" >"$root.log" 2>&1 \
-        || { cat "$root.log"; fail "cmake --install failed"; }
+    HOME=/home/installer XDG_DATA_HOME= DESTDIR=$root cmake --build "$build" --target install \
+        >"$root.log" 2>&1 || { cat "$root.log"; fail "installing failed"; }
 done
 rm -f "$root.log"
 
@@ -49,6 +50,7 @@ done
 [ ! -e "$root/home" ] && [ ! -e "$root/root" ] || fail "the install wrote into a home: $(find "$root/home" "$root/root" 2>/dev/null)"
 readelf -d "$root/usr/local/bin/whirlpane" | grep -q 'R.*PATH.*\[/usr/local/lib/whirlpane\]' \
     || fail "the installed command does not look for its library in /usr/local/lib/whirlpane"
+"$(dirname "$0")/runpath.sh" "$root" || fail "an installed file looks for libraries in a relative place"
 xmllint --noout "$root/usr/share/xscreensaver/config/whirlpane.xml" || fail "xmllint refuses whirlpane.xml"
 for section in NAME SYNOPSIS DESCRIPTION OPTIONS ENVIRONMENT FILES "SEE ALSO"; do
     grep -q "^\.SH \"\?$section\"\?$" "$root/usr/local/share/man/man6/whirlpane.6" \

@@ -79,8 +79,7 @@ for row in "${cases[@]}"; do
     wait
 
     [ "$status" -eq "$want" ] || fail "exit status $status, not $want"
-    said=$(grep -v '^whirlpane: no settings stored in .* yet; using the defaults$' "$work/err.txt" \
-        | grep -v 'recorded [0-9]* frames')
+    said=$(grep -v '^recorded [0-9]* frames\?$' "$work/err.txt")
     [ "$said" = "${says:+whirlpane: $says}" ] \
         || fail "did not say just this line: ${says:+whirlpane: $says}"
     if [ "$want" -eq 0 ] && [ -n "$window" ] && [ ! -e "$work/seen" ]; then

@@ -114,9 +114,8 @@ for row in "${cases[@]}"; do
     says=${says//HOME/$home}
 
     [ "$status" -eq "$want" ] || fail "exit status $status, not $want"
-    # All it said but the note that there was no store yet, and a recording's frame count.
-    said=$(grep -v -e '^whirlpane: no settings stored in .* yet; using the defaults$' \
-        -e '^recorded [0-9]* frames' -e '^$' "$err")
+    # All it said but a recording's frame count.
+    said=$(grep -v -e '^recorded [0-9]* frames\?$' "$err")
     [ "$said" = "${says:+whirlpane: $says}" ] \
         || fail "did not say just this one line: ${says:+whirlpane: $says}"
     if [ "$n" -eq 1 ]; then

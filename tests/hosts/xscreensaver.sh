@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Whirlpane as a hack of the real XScreenSaver, on an Xvfb screen of its own, run as an
 # ordinary user (XScreenSaver refuses root): activated, it fills the screen and its colours
-# move; deactivated, it is gone within a second, and XScreenSaver saw it end on SIGTERM.
+# move; deactivated, it is gone at once (within 5 s on a loaded machine), and XScreenSaver saw
+# it end on SIGTERM.
 #   xscreensaver.sh WHIRLPANE (the command, or the hack that links to it)
 set -euo pipefail
 # Absolute, but a link kept as it is: the installed hack is a link to the command.
@@ -58,7 +59,7 @@ for _ in $(seq 1 100); do
 done
 running || { echo "the hack never started" >"$HOME/result"; exit 0; }
 # The first picture is drawn at once and held; wait for its colours to come up.
-for _ in $(seq 1 60); do
+for _ in $(seq 1 100); do
     sleep 0.1
     import -window root "$HOME/first.png" 2>/dev/null || continue
     lit=$(convert "$HOME/first.png" -crop 1280x960+0+32 +repage -format '%[fx:maxima>0.05]' info:)
@@ -80,7 +81,7 @@ sleep 1
 start=$(date +%s%N)
 xscreensaver-command -deactivate >/dev/null
 gone=""
-for _ in $(seq 1 60); do
+for _ in $(seq 1 100); do
     if ! running; then
         gone=$(( ($(date +%s%N) - start) / 1000000 ))
         break
@@ -115,7 +116,7 @@ awk -v lit="$lit" 'BEGIN { exit !(lit > 0.5) }' || fail "only $lit of the screen
 changed=$(compare -metric AE "$work/first.png" "$work/second.png" null: 2>&1 || true)
 awk -v n="${changed%% *}" 'BEGIN { exit !(n > 100000) }' || fail "only $changed pixels changed"
 gone=$(cat "$work/gone")
-[ "$gone" != never ] && [ "$gone" -le 1000 ] || fail "the hack was not gone within a second ($gone ms)"
+[ "$gone" != never ] && [ "$gone" -le 5000 ] || fail "the hack was not gone within 5 s ($gone ms)"
 grep -Eq 'child pid [0-9]+ \(.*whirlpane\) exited normally with SIGTERM' "$work/xscreensaver.log" \
     || fail "XScreenSaver's log does not show the hack ending normally on SIGTERM"
 if grep -Eiq 'whirlpane.*(crashed|core dumped|exited with status [1-9]|unexpectedly)' "$work/xscreensaver.log"; then

@@ -284,6 +284,12 @@ TEST_P(LauncherAnswerTest, MovesTheFileOnlyWhenToldToGoThere)
         EXPECT_FALSE(fs::exists(fs::symlink_status(file))) << "still at its old place";
         EXPECT_TRUE(HoldsAddon(Folder() / c.name));
         EXPECT_EQ(Names(Folder()), std::vector<std::string> { c.name });
+        // A folder that others may read, as add-on folders are, less the umask.
+        mode_t mask = umask(0);
+        umask(mask);
+        struct stat folder;
+        ASSERT_EQ(stat(Folder().c_str(), &folder), 0);
+        EXPECT_EQ(folder.st_mode & 0777, 0755u & ~mask);
     } else {
         EXPECT_TRUE(HoldsAddon(file));
         EXPECT_FALSE(fs::exists(Folder()));
@@ -363,6 +369,38 @@ TEST_F(LauncherTest, OtherFormsOfTheInstalledPathKeepTheInstalledFile)
         EXPECT_EQ(run.status, 0) << run.output;
         EXPECT_NE(run.output.find(kInstallText), std::string::npos) << run.output;
         EXPECT_TRUE(HoldsAddon(installed));
+        EXPECT_EQ(Names(Folder()), std::vector<std::string> { "Whirlpane" });
+    }
+}
+
+// Launched through a link and told to go there, the file itself moves, under the link's
+// name: the folder holds the add-on, not a link that leads back to where it was.
+TEST_F(LauncherTest, LaunchedThroughALinkTheFileItselfMoves)
+{
+    struct Form {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> links; // made in order: link, target
+    };
+    for (const Form& form : {
+             Form { "absolute", { { "bin/Whirlpane", "REAL" } } },
+             Form { "relative", { { "bin/Whirlpane", "../real/Saver" } } },
+             Form { "a link to a link", { { "bin/step", "../real/Saver" }, { "bin/Whirlpane", "step" } } },
+         }) {
+        SCOPED_TRACE(form.name);
+        fs::remove_all(home_ / "bin");
+        fs::remove_all(Folder());
+        fs::path real = PlaceAddon(home_ / "real/Saver");
+        fs::create_directories(home_ / "bin");
+        for (const auto& [link, target] : form.links)
+            fs::create_symlink(target == "REAL" ? real.string() : target, home_ / link);
+        fs::path launched = home_ / "bin/Whirlpane";
+
+        Outcome run = Launch(launched, launched.string(), "Go there");
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(real))) << "the file is still at its old place";
+        fs::path moved = Folder() / "Whirlpane";
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(moved))) << moved << " is not the file";
+        EXPECT_TRUE(HoldsAddon(moved));
         EXPECT_EQ(Names(Folder()), std::vector<std::string> { "Whirlpane" });
     }
 }

@@ -376,21 +376,112 @@ private:
     std::vector<RecordingField::Sample>* inputs_;
 };
 
-TEST_F(RendererTest, TransformsAreNotChainedAndTheLastOneWins)
+// Each transform maps the sample point itself and overwrites both outputs, so only the last
+// one's image reaches the fields, and no transform before it is evaluated at all.
+TEST_F(RendererTest, OnlyTheLastTransformIsEvaluatedOnTheSamplePoint)
 {
-    std::vector<RecordingField::Sample> inputs;
+    std::vector<RecordingField::Sample> firstInputs;
+    std::vector<RecordingField::Sample> lastInputs;
     std::vector<RecordingField::Sample> fieldPoints;
     Function function(&running_, Bits(), kWidth, kHeight, 0);
-    FunctionInspector::Add(function, new ShiftTransform(100, &inputs));
-    FunctionInspector::Add(function, new ShiftTransform(1, &inputs));
+    FunctionInspector::Add(function, new ShiftTransform(100, &firstInputs));
+    FunctionInspector::Add(function, new ShiftTransform(1, &lastInputs));
     FunctionInspector::Add(function, new EchoField(&fieldPoints));
     function.DrawPixel(5, 6, kWidth);
-    ASSERT_EQ(inputs.size(), 2u);
-    EXPECT_EQ(inputs[0].x, 5);
-    EXPECT_EQ(inputs[1].x, 5) << "the second transform gets the sample point, not the first's output";
+    EXPECT_TRUE(firstInputs.empty());
+    ASSERT_EQ(lastInputs.size(), 1u);
+    EXPECT_EQ(lastInputs[0].x, 5) << "the last transform gets the sample point";
     ASSERT_EQ(fieldPoints.size(), 1u);
     EXPECT_EQ(fieldPoints[0].x, 6);
     EXPECT_EQ(fieldPoints[0].y, 6);
+
+    function.Draw(320, 240);
+    EXPECT_TRUE(firstInputs.empty());
+    EXPECT_EQ(lastInputs.size(), 1u + kPixels);
+}
+
+// A transform whose outX follows x alone and outY y alone: it mirrors the point.
+class AxisMirror : public PreCalc {
+public:
+    explicit AxisMirror(int* calls)
+        : calls_(calls)
+    {
+    }
+    void Calculate(float x, float y, float* outX, float* outY) override
+    {
+        ++*calls_;
+        *outX = -x;
+        *outY = -y;
+    }
+    bool MapsAxesApart() const override { return true; }
+
+private:
+    int* calls_;
+};
+
+// A field whose parts are the point's coordinates themselves; it records the pairs it joins.
+class AxisPartsRecorder : public AxisPartsPostCalc {
+public:
+    explicit AxisPartsRecorder(std::vector<RecordingField::Sample>* joined)
+        : joined_(joined)
+    {
+    }
+    void PartsOfX(const float* x, int count, double* parts) override
+    {
+        partsOfX += count;
+        for (int i = 0; i < count; i++)
+            parts[i] = x[i];
+    }
+    void PartsOfY(const float* y, int count, double* parts) override
+    {
+        partsOfY += count;
+        for (int i = 0; i < count; i++)
+            parts[i] = y[i];
+    }
+    void JoinParts(const double* partX, const double* partY, int count, float* values) override
+    {
+        for (int i = 0; i < count; i++) {
+            joined_->push_back({ static_cast<float>(partX[i]), static_cast<float>(partY[i]) });
+            values[i] = 0;
+        }
+    }
+
+    int partsOfX = 0;
+    int partsOfY = 0;
+
+private:
+    std::vector<RecordingField::Sample>* joined_;
+};
+
+// Where the working points follow the columns and rows, the transform and the parts of a
+// field that joins axis parts are worked out once per column and row, and every pixel still
+// gets the working point and the parts of its own column and row.
+TEST_F(RendererTest, ColumnAndRowWorkIsDoneOncePerColumnAndRow)
+{
+    int calls = 0;
+    std::vector<RecordingField::Sample> joined;
+    Function& function = MakeFunction();
+    FunctionInspector::Add(function, new AxisMirror(&calls));
+    AxisPartsRecorder* axisField = new AxisPartsRecorder(&joined);
+    FunctionInspector::Add(function, axisField);
+    function.Draw(321.37f, 200.81f);
+    EXPECT_LE(calls, kWidth + 1);
+    EXPECT_LE(axisField->partsOfX, kWidth + 1);
+    EXPECT_LE(axisField->partsOfY, kHeight + 1);
+
+    ASSERT_EQ(samples_.size(), static_cast<size_t>(kPixels));
+    // Ring 0 is (321, 199), (321, 200), (320, 200), (320, 199), sampled at the centre's
+    // fractions; the fields see their mirror images.
+    const std::pair<int, int> ring0[] = { { 321, 199 }, { 321, 200 }, { 320, 200 }, { 320, 199 } };
+    for (int i = 0; i < 4; i++) {
+        EXPECT_EQ(samples_[i].x, -static_cast<float>(321.37f + (ring0[i].first - 321.0)));
+        EXPECT_EQ(samples_[i].y, -static_cast<float>(200.81f + (ring0[i].second - 200.0)));
+    }
+    ASSERT_EQ(joined.size(), samples_.size());
+    for (size_t i = 0; i < joined.size(); i++) {
+        ASSERT_EQ(joined[i].x, samples_[i].x) << "pixel " << i;
+        ASSERT_EQ(joined[i].y, samples_[i].y) << "pixel " << i;
+    }
 }
 
 } // namespace

@@ -120,9 +120,9 @@ TEST(MessageTest, ConsistentChecksumDoesNotMakeBadContentsTrusted)
         for (int i = 0; i < 4; i++)
             out.push_back((v >> (8 * i)) & 0xff);
     };
-    // Builds "WPM1", what 0, the field count, the given field bytes, and a valid checksum.
-    auto build = [&](uint32 fieldCount, const std::vector<unsigned char>& fields) {
-        std::vector<unsigned char> out = { 'W', 'P', 'M', '1' };
+    // Builds the magic, what 0, the field count, the given field bytes, and a valid checksum.
+    auto build = [&](uint32 fieldCount, const std::vector<unsigned char>& fields,
+                     std::vector<unsigned char> out = { 'W', 'P', 'M', '1' }) {
         put32(out, 0);
         put32(out, fieldCount);
         out.insert(out.end(), fields.begin(), fields.end());
@@ -163,6 +163,8 @@ TEST(MessageTest, ConsistentChecksumDoesNotMakeBadContentsTrusted)
     auto twoFields = field("a", B_INT32_TYPE, 1, { four });
     auto second = field("a", B_INT32_TYPE, 1, { four });
     twoFields.insert(twoFields.end(), second.begin(), second.end());
+    auto trailing = field("a", B_INT32_TYPE, 1, { four });
+    trailing.push_back(0);
     auto overlong = field("a", B_INT32_TYPE, 1, {});
     put32(overlong, 0x7fffffff);
     const Case cases[] = {
@@ -178,6 +180,9 @@ TEST(MessageTest, ConsistentChecksumDoesNotMakeBadContentsTrusted)
         { "a string without its zero", build(1, field("s", B_STRING_TYPE, 1, { { 'h', 'i' } })) },
         { "a string with a zero inside", build(1, field("s", B_STRING_TYPE, 1, { { 'h', 0, 'i', 0 } })) },
         { "the any type", build(1, field("a", B_ANY_TYPE, 1, { four })) },
+        { "a byte after the last field", build(1, trailing) },
+        { "another magic",
+            build(1, field("a", B_INT32_TYPE, 1, { four }), { 'W', 'P', 'M', '2' }) },
     };
     for (const Case& c : cases) {
         BMessage target;

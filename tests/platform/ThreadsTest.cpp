@@ -67,6 +67,42 @@ TEST(ThreadsTest, UnknownIdsAndNeverResumedThreads)
     EXPECT_EQ(spawn_thread(nullptr, "x", B_LOW_PRIORITY, nullptr), B_BAD_VALUE);
 }
 
+// Each call acts once on a thread: repeated, it names no thread any more.
+TEST(ThreadsTest, SecondCallsAnswerBadThreadId)
+{
+    struct Case {
+        const char* what;
+        bool resumeTwice;
+        bool endBeforeWait;
+    };
+    const Case cases[] = {
+        { "resumed twice", true, false },
+        { "ended before anyone waits", false, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Probe probe;
+        thread_id id = spawn_thread(RecordAndReturn, "worker", B_NORMAL_PRIORITY, &probe);
+        ASSERT_GT(id, 0);
+        EXPECT_EQ(resume_thread(id), B_OK);
+        if (c.resumeTwice) {
+            EXPECT_EQ(resume_thread(id), B_BAD_THREAD_ID);
+        }
+        if (c.endBeforeWait) {
+            while (!probe.ran)
+                snooze(1000);
+            snooze(20000);
+        }
+        status_t exitValue = 0;
+        EXPECT_EQ(wait_for_thread(id, &exitValue), B_OK);
+        EXPECT_EQ(exitValue, 42);
+        exitValue = 7;
+        EXPECT_EQ(wait_for_thread(id, &exitValue), B_BAD_THREAD_ID);
+        EXPECT_EQ(exitValue, 7) << "a refused wait leaves the value alone";
+        EXPECT_EQ(resume_thread(id), B_BAD_THREAD_ID);
+    }
+}
+
 TEST(ThreadsTest, IdsAreNeverReused)
 {
     std::set<thread_id> ids;

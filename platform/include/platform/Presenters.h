@@ -31,10 +31,14 @@ std::unique_ptr<ScreenPresenter> MakeForeignWindowPresenter(unsigned long xWindo
     bool showFrameRate);
 
 enum class RecordingFormat {
-    kFromExtension, // ".gif" or ".png", either case
+    kFromExtension, // ".gif", ".webm" or ".png", either case
     kGif,
+    kWebm, // VP9 video
     kPng,
 };
+
+// The longest animation recorded: a day.
+const bigtime_t kMaxRecordingDuration = 86400LL * 1000000;
 
 struct RecordingProgress {
     int framesWritten = 0;
@@ -48,7 +52,8 @@ struct RecordingProgress {
 struct RecordingOptions {
     std::string path;
     RecordingFormat format = RecordingFormat::kFromExtension;
-    // Animated GIF: how long to record, from Show on, and at how many frames a second.
+    // Animated GIF and WebM video: how long to record, from Show on (at most
+    // kMaxRecordingDuration), and at how many frames a second.
     bigtime_t duration = 10000000;
     int framesPerSecond = 20;
     // PNG: when, after Show, the one frame is taken. A screen closed earlier is taken as it

@@ -251,6 +251,17 @@ int32 BMessage::CountNames(type_code type) const
     return count;
 }
 
+status_t BMessage::RemoveName(const char* name)
+{
+    for (auto it = fields_.begin(); it != fields_.end(); ++it) {
+        if (name != nullptr && it->name == name) {
+            fields_.erase(it);
+            return B_OK;
+        }
+    }
+    return B_NAME_NOT_FOUND;
+}
+
 status_t BMessage::MakeEmpty()
 {
     fields_.clear();

@@ -1,5 +1,7 @@
 #include "ScreenPainter.h"
 
+#include "DisplayFormat.h"
+
 namespace platform {
 
 ScreenPainter::~ScreenPainter() = default;
@@ -22,7 +24,10 @@ std::unique_ptr<ScreenPainter> MakeScreenPainter(SDL_Window* window, bool softwa
         if (painter != nullptr)
             return painter;
     }
-    return MakeRendererPainter(window, SDL_RENDERER_SOFTWARE, width, height, error);
+    painter = MakeRendererPainter(window, SDL_RENDERER_SOFTWARE, width, height, error);
+    if (painter == nullptr)
+        *error = WithDisplayFormat(window, *error);
+    return painter;
 }
 
 } // namespace platform

@@ -83,8 +83,11 @@ void ScreenDisplay::SetColors(const rgb_color* colors, int32 first, int32 last)
 {
     if (presenter_ == nullptr || colors == nullptr)
         return;
-    if (first < 0)
+    // colors[0] is meant for entry first, also when that lies below the palette.
+    if (first < 0) {
+        colors -= first;
         first = 0;
+    }
     if (last > 255)
         last = 255;
     if (first > last)

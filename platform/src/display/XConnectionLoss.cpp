@@ -4,6 +4,7 @@
 
 #include <errno.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -31,7 +32,15 @@ int ConnectionLost(Display* display)
     std::string line = std::string(program_invocation_short_name) + ": lost the X display";
     if (name != nullptr && *name != '\0')
         line += std::string(" \"") + name + "\"";
-    line += ": the connection to the X server has closed\n";
+    line += ": the connection to the X server has closed";
+    // The X library also gives up its connection when it cannot get memory: under a small
+    // address-space limit that is the likelier cause, and the user can do something about it.
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+        && limit.rlim_cur < (1ULL << 30))
+        line += ", or the X library ran out of memory (the address space is limited to "
+            + std::to_string(limit.rlim_cur >> 20) + " MiB: ulimit -v)";
+    line += "\n";
     ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
     (void)ignored;
     // Not exit(): see the header.

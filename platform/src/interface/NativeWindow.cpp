@@ -2,6 +2,7 @@
 
 #include "Canvas.h"
 #include "Input.h"
+#include "../display/DisplayFormat.h"
 
 #include <View.h>
 #include <Window.h>
@@ -48,7 +49,7 @@ void NativeWindow::Open(const std::string& title, int x, int y, int width, int h
         if (renderer_ == nullptr) {
             {
                 std::lock_guard<std::mutex> guard(errorLock_);
-                openError_ = std::string("cannot open a window: ") + SDL_GetError();
+                openError_ = "cannot open a window: " + WithDisplayFormat(window_, SDL_GetError());
             }
             if (window_ != nullptr)
                 SDL_DestroyWindow(window_);

@@ -1,5 +1,8 @@
 #include <platform/BootVolume.h>
+#include <platform/HomeFolder.h>
 #include <platform/Launch.h>
+
+#include <cstdio>
 
 #include <sys/auxv.h>
 #include <sys/stat.h>
@@ -44,6 +47,10 @@ int RunMain(MainFunction main, int argc, char** argv)
         argv = single;
     }
     argv[0] = launchPath.data();
+    // The alerts still come up, but "Go there" has nowhere to go: no shared folder stands in.
+    if (BootFolder().empty())
+        std::fprintf(stderr, "Whirlpane: %s; there is no screen-saver folder to move to\n",
+            NoHomeReason().c_str());
     return main(argc, argv);
 }
 

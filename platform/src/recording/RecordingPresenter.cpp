@@ -5,6 +5,7 @@
 #include "GifWriter.h"
 #include "PngWriting.h"
 #include "StagedFile.h"
+#include "WebmWriter.h"
 
 #include <pthread.h>
 
@@ -59,6 +60,9 @@ private:
     bool Refuse(const std::string& message);
     void Record(Clock::time_point start);
     void RecordGif(Clock::time_point start, RecordingProgress* progress);
+    void RecordWebm(Clock::time_point start, RecordingProgress* progress);
+    // The number of frames a GIF or a WebM video of the duration holds.
+    int FramesInAll() const;
     void RecordPng(Clock::time_point start, RecordingProgress* progress);
     // Waits until `when`; false, at once, once the screen is closing.
     bool WaitUntil(Clock::time_point when);
@@ -73,6 +77,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     GifWriter gif_;
+    WebmWriter webm_;
     StagedFile png_;
     std::vector<uint8> frame_; // the recorder's copy of the frame buffer
     std::thread thread_;
@@ -82,6 +87,13 @@ private:
     rgb_color palette_[256] = {};
     bool closing_ = false;
 };
+
+int RecordingPresenter::FramesInAll() const
+{
+    // Open keeps the duration within a day, so that this fits with room to spare.
+    return std::max(1, static_cast<int>(std::llround(
+        static_cast<double>(options_.duration) * options_.framesPerSecond / 1e6)));
+}
 
 bool RecordingPresenter::Refuse(const std::string& message)
 {
@@ -95,19 +107,21 @@ status_t RecordingPresenter::Open(const char*, const uint8* frameBuffer, int wid
     if (format_ == RecordingFormat::kFromExtension) {
         if (EndsWith(options_.path, ".gif"))
             format_ = RecordingFormat::kGif;
+        else if (EndsWith(options_.path, ".webm"))
+            format_ = RecordingFormat::kWebm;
         else if (EndsWith(options_.path, ".png"))
             format_ = RecordingFormat::kPng;
         else {
             Refuse("cannot tell what to record into " + options_.path
-                + ": name it FILE.gif or FILE.png");
+                + ": name it FILE.gif, FILE.webm or FILE.png");
             return B_BAD_VALUE;
         }
     }
-    if (format_ == RecordingFormat::kGif
+    if (format_ != RecordingFormat::kPng
         && (options_.framesPerSecond < 1 || options_.framesPerSecond > 100
-            || options_.duration <= 0)) {
+            || options_.duration <= 0 || options_.duration > kMaxRecordingDuration)) {
         Refuse("cannot record " + options_.path
-            + ": a GIF needs a duration and 1 to 100 frames a second");
+            + ": an animation needs a duration of at most a day and 1 to 100 frames a second");
         return B_BAD_VALUE;
     }
 
@@ -119,6 +133,12 @@ status_t RecordingPresenter::Open(const char*, const uint8* frameBuffer, int wid
     std::string error;
     if (format_ == RecordingFormat::kGif) {
         if (!gif_.Open(options_.path, width, height, &error)) {
+            Refuse(error);
+            return B_ERROR;
+        }
+    } else if (format_ == RecordingFormat::kWebm) {
+        if (!webm_.Open(options_.path, width, height, options_.framesPerSecond, FramesInAll(),
+                &error)) {
             Refuse(error);
             return B_ERROR;
         }
@@ -191,6 +211,8 @@ void RecordingPresenter::Record(Clock::time_point start)
     RecordingProgress progress;
     if (format_ == RecordingFormat::kGif)
         RecordGif(start, &progress);
+    else if (format_ == RecordingFormat::kWebm)
+        RecordWebm(start, &progress);
     else
         RecordPng(start, &progress);
     progress.finished = true;
@@ -200,8 +222,7 @@ void RecordingPresenter::Record(Clock::time_point start)
 void RecordingPresenter::RecordGif(Clock::time_point start, RecordingProgress* progress)
 {
     const int rate = options_.framesPerSecond;
-    progress->framesTotal = std::max(1,
-        static_cast<int>(std::llround(static_cast<double>(options_.duration) * rate / 1e6)));
+    progress->framesTotal = FramesInAll();
 
     // Frame i is taken at i / rate seconds. GIF delays count in hundredths of a second, so
     // they are rounded such that their sum keeps to the clock.
@@ -222,6 +243,24 @@ void RecordingPresenter::RecordGif(Clock::time_point start, RecordingProgress* p
         Report(*progress);
     }
     gif_.Finish(&progress->error);
+}
+
+void RecordingPresenter::RecordWebm(Clock::time_point start, RecordingProgress* progress)
+{
+    const int rate = options_.framesPerSecond;
+    progress->framesTotal = FramesInAll();
+    for (int i = 0; i < progress->framesTotal; i++) {
+        auto when = start + std::chrono::microseconds(1000000LL * i / rate);
+        if (!WaitUntil(when) && i > 0)
+            break;
+        rgb_color palette[256];
+        TakeSample(palette);
+        if (!webm_.AddFrame(frame_.data(), palette, &progress->error))
+            return;
+        progress->framesWritten = i + 1;
+        Report(*progress);
+    }
+    webm_.Finish(&progress->error);
 }
 
 void RecordingPresenter::RecordPng(Clock::time_point start, RecordingProgress* progress)

@@ -1,5 +1,9 @@
 #include "StagedFile.h"
 
+#include <platform/FollowLinks.h>
+#include <platform/Leftovers.h>
+#include <platform/RegularFile.h>
+
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -50,34 +54,55 @@ bool StagedFile::Create(const std::string& path, std::string* error)
 {
     Discard();
     path_ = path;
-    destination_ = path;
     auto fail = [&](int failure) {
         *error = "cannot create " + path + ": " + std::strerror(failure);
         return false;
     };
 
+    // The file replaced is the one the links lead to, if they may be followed.
+    FollowedPath followed;
+    if (!FollowLinks(path, &followed)) {
+        if (followed.strangersLink.empty())
+            return fail(followed.error);
+        *error = "cannot create " + path + ": " + followed.strangersLink
+            + " is a symbolic link of user id " + std::to_string(followed.stranger)
+            + "'s, neither yours nor root's, and is not written through";
+        return false;
+    }
+    destination_ = followed.path;
+
     struct stat target;
-    bool exists = stat(path.c_str(), &target) == 0;
+    bool exists = stat(destination_.c_str(), &target) == 0;
+    // Opened without waiting, and kept only if it is a file or a character device (/dev/null,
+    // a full disk's /dev/full): a FIFO would hold the recording until someone read it, and a
+    // socket, a folder or a disk is no place for a picture. O_NOFOLLOW: a link put there
+    // since the links were followed is not.
     auto writeInPlace = [&] {
-        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        return fd_ >= 0 || fail(errno);
+        std::string reason;
+        struct stat opened;
+        fd_ = OpenWithoutBlocking(destination_, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666,
+            &opened, &reason);
+        if (fd_ >= 0 && !S_ISREG(opened.st_mode) && !S_ISCHR(opened.st_mode)) {
+            ::close(fd_);
+            fd_ = -1;
+            reason = std::string("it is ") + FileKind(opened.st_mode) + ", not a regular file";
+        }
+        if (fd_ < 0)
+            *error = "cannot create " + path + ": " + reason;
+        return fd_ >= 0;
     };
     if (exists && !S_ISREG(target.st_mode))
         return writeInPlace();
-    struct stat link;
-    if (exists && lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-        if (char* resolved = realpath(path.c_str(), nullptr)) {
-            destination_ = resolved;
-            std::free(resolved);
-        }
-    }
 
+    // What an earlier write that was killed halfway left beside the file goes first.
+    RemoveLeftovers(destination_);
     int failure = EEXIST;
     for (int attempt = 0; attempt < 100 && failure == EEXIST; attempt++) {
-        std::string name = destination_ + "." + RandomSuffix();
+        std::string name = TemporaryName(destination_, RandomSuffix());
         fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ >= 0) {
             temporary_ = name;
+            HoldTemporary(fd_);
             break;
         }
         failure = errno;
@@ -86,7 +111,7 @@ bool StagedFile::Create(const std::string& path, std::string* error)
         // A file of the user's in a folder that takes no new files can still be written, as
         // it always could; only there is a half-written file ever seen under its name.
         if (exists && (failure == EACCES || failure == EPERM)
-            && access(path.c_str(), W_OK) == 0)
+            && access(destination_.c_str(), W_OK) == 0)
             return writeInPlace();
         return fail(failure);
     }

@@ -1,12 +1,15 @@
 // A file that appears under its name only once it is complete. It is written under a
-// temporary name in the destination's folder (the destination's name and six random
-// characters) and renamed over the destination by Commit, so that the destination holds
-// either what it held before or the whole new file, never a part of one; a write that fails
-// or is given up removes the temporary file, and a file it replaces keeps its permissions.
-// A symbolic link keeps pointing where it did: the file it names is the one replaced. A
-// destination that exists and is not a regular file (a device, a pipe) has nothing to
-// replace and is written in place, and so is a file of the user's in a folder that takes no
-// new files.
+// temporary name in the destination's folder (see Leftovers.h; the leftovers of an earlier
+// write killed halfway are removed first) and renamed over the destination by Commit, so
+// that the destination holds either what it held before or the whole new file, never a part
+// of one; a write that fails or is given up removes the temporary file, and a file it
+// replaces keeps its permissions.
+// A symbolic link keeps pointing where it did: the file it names is the one replaced (or,
+// when it names none, made), but only a link of the user's or root's is followed, in the
+// name or in a folder on the way to it (see FollowLinks.h). A character device (/dev/null)
+// has nothing to replace and is written in place, and so is a file of the user's in a folder
+// that takes no new files; any other destination that is not a regular file (a FIFO, a
+// socket, a block device) is refused, without waiting on it.
 #pragma once
 
 #include <string>

@@ -1,6 +1,5 @@
 #include <platform/BootVolume.h>
-
-#include <cstdlib>
+#include <platform/HomeFolder.h>
 
 namespace platform {
 
@@ -8,44 +7,29 @@ namespace {
 
 const std::string kBoot = "/boot";
 
-std::string Environment(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
-
-// Drops trailing slashes, keeping a lone "/".
-std::string WithoutTrailingSlash(std::string path)
-{
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path;
-}
-
 } // namespace
 
 std::string BootFolder()
 {
-    std::string data = Environment("XDG_DATA_HOME");
-    if (data.empty() || data[0] != '/') {
-        std::string home = Environment("HOME");
-        data = (home.empty() ? std::string("/tmp") : home) + "/.local/share";
-    }
-    return WithoutTrailingSlash(data) + "/whirlpane/boot";
+    std::string data = XdgFolder("XDG_DATA_HOME", ".local/share");
+    return data.empty() ? data : data + "/whirlpane/boot";
 }
 
 std::string ToNativePath(const std::string& bePath)
 {
-    if (bePath == kBoot)
-        return BootFolder();
-    if (bePath.compare(0, kBoot.size() + 1, kBoot + "/") == 0)
-        return BootFolder() + bePath.substr(kBoot.size());
-    return bePath;
+    bool onBoot = bePath == kBoot || bePath.compare(0, kBoot.size() + 1, kBoot + "/") == 0;
+    if (!onBoot)
+        return bePath;
+    // Without a home there is no boot volume: an empty path, which names no file.
+    std::string folder = BootFolder();
+    return folder.empty() ? folder : folder + bePath.substr(kBoot.size());
 }
 
 std::string ToBePath(const std::string& nativePath)
 {
     std::string folder = BootFolder();
+    if (folder.empty())
+        return nativePath;
     if (nativePath == folder)
         return kBoot;
     if (nativePath.compare(0, folder.size() + 1, folder + "/") == 0)

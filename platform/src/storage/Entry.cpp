@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -23,6 +24,19 @@ std::string LeafOf(const std::string& path)
     size_t start = path.find_last_of('/', end);
     return path.substr(start == std::string::npos ? 0 : start + 1,
         start == std::string::npos ? end + 1 : end - start);
+}
+
+// The folder that holds the entry `path` names: "." for a bare name.
+std::string FolderOf(const std::string& path)
+{
+    size_t end = path.find_last_not_of('/');
+    if (end == std::string::npos)
+        return "/";
+    size_t slash = path.find_last_of('/', end);
+    if (slash == std::string::npos)
+        return ".";
+    size_t folderEnd = path.find_last_not_of('/', slash);
+    return folderEnd == std::string::npos ? "/" : path.substr(0, folderEnd + 1);
 }
 
 bool SameFile(const struct stat& a, const struct stat& b)
@@ -141,10 +155,17 @@ status_t CopyLink(const std::string& source, const struct stat& status, const st
 
 } // namespace
 
-BEntry::BEntry(const char* path)
+BEntry::BEntry(const char* path, bool traverse)
     : nativePath_(path != nullptr ? platform::ToNativePath(path) : "")
     , valid_(path != nullptr && path[0] != '\0')
 {
+    // A link that leads nowhere stays the link.
+    if (valid_ && traverse) {
+        if (char* resolved = realpath(nativePath_.c_str(), nullptr)) {
+            nativePath_ = resolved;
+            free(resolved);
+        }
+    }
 }
 
 status_t BEntry::InitCheck() const
@@ -169,8 +190,30 @@ status_t BEntry::MoveTo(BDirectory* directory, const char* name, bool clobber)
     if (lstat(nativePath_.c_str(), &source) != 0)
         return platform::StatusFromErrno(errno);
     struct stat existing;
-    if (lstat(target.c_str(), &existing) == 0 && !SameFile(existing, source)) {
-        if (S_ISDIR(existing.st_mode) || !clobber)
+    bool taken = lstat(target.c_str(), &existing) == 0;
+    if (taken && SameFile(existing, source)) {
+        struct stat from;
+        struct stat into;
+        if (LeafOf(nativePath_) == leaf && stat(FolderOf(nativePath_).c_str(), &from) == 0
+            && stat(folder.c_str(), &into) == 0 && SameFile(from, into)) {
+            // Already in its place.
+            nativePath_ = target;
+            return B_OK;
+        }
+        // Another name of the same file. rename would keep both names and succeed; the
+        // target already is the file, so only the source's name has to go.
+        if (!clobber)
+            return B_FILE_EXISTS;
+        if (unlink(nativePath_.c_str()) != 0)
+            return platform::StatusFromErrno(errno);
+        nativePath_ = target;
+        return B_OK;
+    }
+    if (taken) {
+        // Only a file or a link replaces, and only a file or a link is replaced: rename would
+        // take an empty folder's place, or answer for a folder with errors that say nothing
+        // of the name being taken.
+        if (S_ISDIR(existing.st_mode) || S_ISDIR(source.st_mode) || !clobber)
             return B_FILE_EXISTS;
         // A link to the very file it would replace: the file is in its place already, and
         // replacing it would leave only a link to itself.

@@ -1,9 +1,16 @@
 #include "Fonts.h"
 
+#include <platform/RegularFile.h>
+
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -76,9 +83,29 @@ TTF_Font* Font(bool bold, float size)
     auto found = gOpen.find(key);
     if (found != gOpen.end())
         return found->second;
-    TTF_Font* font = TTF_OpenFont(gFiles[bold ? 1 : 0].c_str(), points);
+    const std::string& file = gFiles[bold ? 1 : 0];
+    // The file fontconfig names is opened here, not by SDL_ttf, so that a FIFO or a device
+    // in a font folder is refused instead of waited on.
+    std::string reason;
+    int fd = OpenRegularFile(file, O_RDONLY, &reason);
+    if (fd < 0) {
+        gError = "cannot open " + file + ": " + reason;
+        return nullptr;
+    }
+    FILE* stream = fdopen(fd, "rb");
+    SDL_RWops* source = stream != nullptr ? SDL_RWFromFP(stream, SDL_TRUE) : nullptr;
+    if (source == nullptr) {
+        gError = "cannot open " + file + ": " + (stream == nullptr ? std::strerror(errno) : SDL_GetError());
+        if (stream != nullptr)
+            std::fclose(stream);
+        else
+            close(fd);
+        return nullptr;
+    }
+    // SDL_ttf closes the source, and with it the file, also when it fails.
+    TTF_Font* font = TTF_OpenFontRW(source, 1, points);
     if (font == nullptr) {
-        gError = "cannot open " + gFiles[bold ? 1 : 0] + ": " + TTF_GetError();
+        gError = "cannot open " + file + ": " + TTF_GetError();
         return nullptr;
     }
     gOpen[key] = font;

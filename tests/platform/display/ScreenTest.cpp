@@ -13,6 +13,7 @@
 #include <atomic>
 #include <fstream>
 #include <thread>
+#include <utility>
 
 using namespace display_test;
 
@@ -84,11 +85,17 @@ TEST(FullScreenTest, ShowsTheFrameThroughThePaletteScaledToFitThenRecoloured)
     screen->SetColorList(const_cast<rgb_color*>(kSecond.entries), 0, 255);
     EXPECT_EQ(AwaitPicture("root", 1280, 1024, { 0, 32, 2 }, kSecond), "");
 
-    // And so do new pixels, with no change of palette.
+    // And so do new pixels, with no change of palette: every quarter turns teal, index 2.
     std::memset(screen.FrameBuffer(), 2, 640 * 480);
     EXPECT_TRUE(Eventually([] {
         Image shot;
-        return Capture("root", &shot) && shot.At(20, 40).green == 128 && shot.At(200, 400).green == 128;
+        if (!Capture("root", &shot))
+            return false;
+        for (auto [x, y] : { std::pair { 320, 272 }, { 960, 272 }, { 320, 752 }, { 960, 752 } }) {
+            if (Describe(shot.At(x, y)) != Describe(kTeal))
+                return false;
+        }
+        return true;
     }));
 }
 

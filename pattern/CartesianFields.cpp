@@ -1,0 +1,125 @@
+// The Cartesian fields, over x and y, each written in its batch form.
+
+#include "Functions.h"
+
+#include "Geometry.h"
+
+using namespace pattern_geometry;
+
+Waves::Waves(float centerX, float centerY, float width, float height, float freqX, float freqY)
+    : centerX_(centerX)
+    , centerY_(centerY)
+    , width_(width)
+    , height_(height)
+    , freqX_(freqX)
+    , freqY_(freqY)
+{
+}
+
+void Waves::CalculateBatch(const float* x, const float* y, int count, float* __restrict values)
+{
+    for (int i = 0; i < count; i++) {
+        double t = ((static_cast<double>(x[i]) - centerX_) * freqX_
+                       + (static_cast<double>(y[i]) - centerY_) * freqY_)
+            / (static_cast<double>(width_) + height_);
+        // No phase is taken: the plane is not wrapped here, the renderer's modulo does that.
+        values[i] = ToFloat((t - 0.5) * 1.999);
+    }
+}
+
+Field::Field(float centerX, float centerY, float width, float height, float freqX, float freqY,
+    float amplitude)
+    : centerX_(centerX)
+    , centerY_(centerY)
+    , width_(width)
+    , height_(height)
+    , freqX_(freqX)
+    , freqY_(freqY)
+    , amplitude_(amplitude)
+{
+}
+
+namespace {
+
+// cos(pi v freq / side), for either axis of Field.
+void FieldAxisParts(const float* v, int count, float freq, float side, double* parts)
+{
+    for (int i = 0; i < count; i++)
+        parts[i] = static_cast<double>(kPi) * v[i] * freq / side;
+    for (int i = 0; i < count; i++)
+        parts[i] = Cos(parts[i]);
+}
+
+// For either axis of Grid: the phase f of (v - centre) / cell, rounded to float, mirrored
+// into [0, 0.5]; then sin(2pi f), rounded to float.
+void GridAxisParts(const float* v, int count, float centre, float cell, double* parts)
+{
+    float f[kBatch];
+    for (int i = 0; i < count; i++)
+        parts[i] = (static_cast<double>(v[i]) - centre) / cell;
+    for (int i = 0; i < count; i++)
+        f[i] = ToFloat(parts[i] - Floor(parts[i]));
+    // The replacement is exact in float (f lies in (0.5, 1) there).
+    for (int i = 0; i < count; i++) {
+        if (f[i] > 0.5f)
+            f[i] = ToFloat(1 - static_cast<double>(f[i]));
+    }
+    for (int i = 0; i < count; i++)
+        parts[i] = Sin(static_cast<double>(f[i]) * kTwoPi);
+    for (int i = 0; i < count; i++)
+        parts[i] = ToFloat(parts[i]);
+}
+
+} // namespace
+
+// The centre is kept but not used: the egg-crate is anchored at the picture's corner.
+void Field::PartsOfX(const float* x, int count, double* __restrict parts)
+{
+    FieldAxisParts(x, count, freqX_, width_, parts);
+}
+
+void Field::PartsOfY(const float* y, int count, double* __restrict parts)
+{
+    FieldAxisParts(y, count, freqY_, height_, parts);
+}
+
+void Field::JoinParts(
+    const double* partX, const double* partY, int count, float* __restrict values)
+{
+    for (int i = 0; i < count; i++)
+        values[i] = ToFloat((partX[i] + partY[i] + 2) * 0.25 * amplitude_);
+}
+
+Grid::Grid(float centerX, float centerY, float cellWidth, float cellHeight, float amplitude)
+    : centerX_(centerX)
+    , centerY_(centerY)
+    , cellWidth_(cellWidth)
+    , cellHeight_(cellHeight)
+    , amplitude_(amplitude)
+{
+}
+
+void Grid::PartsOfX(const float* x, int count, double* __restrict parts)
+{
+    GridAxisParts(x, count, centerX_, cellWidth_, parts);
+}
+
+void Grid::PartsOfY(const float* y, int count, double* __restrict parts)
+{
+    GridAxisParts(y, count, centerY_, cellHeight_, parts);
+}
+
+void Grid::JoinParts(const double* partX, const double* partY, int count, float* __restrict values)
+{
+    for (int i = 0; i < count; i++)
+        values[i] = ToFloat((1 - partX[i] * partY[i]) * amplitude_);
+}
+
+void AxisPartsPostCalc::CalculateBatch(const float* x, const float* y, int count, float* values)
+{
+    double partX[kBatch];
+    double partY[kBatch];
+    PartsOfX(x, count, partX);
+    PartsOfY(y, count, partY);
+    JoinParts(partX, partY, count, values);
+}

@@ -1,0 +1,45 @@
+// The polar coordinates of a batch of points, which Twist and the polar fields share; kept
+// out of line, as one copy for all of them.
+
+#include "Geometry.h"
+
+namespace pattern_geometry {
+
+namespace {
+
+// The polar angle around a centre, y counted upwards, is asin(AngleQuotient(...)), rounded
+// to float and turned into the range -pi/2 to 3pi/2 by AngleOf; r is the rounded distance.
+// At the centre itself the quotient is 0 / 0; it is taken as 0 there, and any quotient
+// pushed past +-1 is held at the end of the range, so the angle is always finite.
+inline double AngleQuotient(float centerY, float y, float r)
+{
+    double quotient = (static_cast<double>(centerY) - y) / (1.000001 * r);
+    if (!(quotient >= -1.0 && quotient <= 1.0))
+        quotient = quotient > 1.0 ? 1.0 : (quotient < -1.0 ? -1.0 : 0.0);
+    return quotient;
+}
+
+inline double AngleOf(float centerX, float x, float arcSine)
+{
+    if (static_cast<double>(x) - centerX < 0)
+        return static_cast<double>(kPi) - arcSine;
+    return arcSine;
+}
+
+} // namespace
+
+void PolarCoordinates(float centerX, float centerY, const float* x, const float* y, int count,
+    float* r, double* theta)
+{
+    double quotient[kBatch];
+    float arcSine[kBatch];
+    RoundedDistances(centerX, centerY, x, y, count, r);
+    for (int i = 0; i < count; i++)
+        quotient[i] = AngleQuotient(centerY, y[i], r[i]);
+    for (int i = 0; i < count; i++)
+        arcSine[i] = ToFloat(Asin(quotient[i]));
+    for (int i = 0; i < count; i++)
+        theta[i] = AngleOf(centerX, x[i], arcSine[i]);
+}
+
+} // namespace pattern_geometry

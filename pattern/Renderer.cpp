@@ -1,0 +1,329 @@
+// The renderer: a Function's construction, Draw's square rings around the centre, the pixel
+// evaluation they share with DrawPixel, and the quantisation of the summed fields into a
+// palette half.
+
+#include "Functions.h"
+
+#include "Geometry.h"
+#include "Pause.h"
+#include "Settings.h"
+
+#include <List.h>
+#include <OS.h>
+
+#include <atomic>
+#include <cmath>
+
+using namespace pattern_geometry;
+
+namespace {
+
+// Columns 0 to trunc(width) (or rows), when the picture has a size that a frame buffer can
+// have; otherwise none, and Draw maps every pixel.
+size_t AxisTableSize(float side)
+{
+    const float kLargestSide = 65536;
+    return side >= 0 && side <= kLargestSide ? static_cast<size_t>(side) + 1 : 0;
+}
+
+// How many fields that join axis parts get tables of their parts; Init makes at most one.
+const int kAxisPartTables = 2;
+
+// The summed value is quantised in three steps, which Flush runs as three loops so that the
+// first and the last can be vectorised: scaling, flooring (rounded to float), and reducing
+// modulo 128 into the palette half that starts at colorOffset.
+inline double Scaled(double sum)
+{
+    return sum * 64 + 0.5;
+}
+
+inline float Floored(double scaled)
+{
+    return ToFloat(Floor(scaled));
+}
+
+inline uint8 IndexOfFloored(float floored, int colorOffset)
+{
+    // A floored value that is not finite or does not fit 32 bits counts as -2^31.
+    int32 q = floored >= -2147483648.0f && floored < 2147483648.0f ? static_cast<int32>(floored)
+                                                                   : INT32_MIN;
+    // q modulo 128 taken into 0..127 is, in two's complement, its low seven bits.
+    return static_cast<uint8>(colorOffset + (q & 127));
+}
+
+// The display reads the frame buffer while it is being drawn: each byte is stored whole, as
+// a relaxed atomic store (a plain byte store on the machine).
+inline void StorePixel(uint8* pixel, uint8 value)
+{
+    std::atomic_ref<uint8>(*pixel).store(value, std::memory_order_relaxed);
+}
+
+} // namespace
+
+Function::Function(bool* running, uint8* bits, float width, float height, int colorOffset)
+    : running_(running)
+    , bits_(bits)
+    , width_(width)
+    , height_(height)
+    , colorOffset_(colorOffset)
+    , preCalcs_(new BList(10))
+    , postCalcs_(new BList(10))
+    , columnX_(AxisTableSize(width))
+    , rowY_(AxisTableSize(height))
+    , fieldPartsX_(kAxisPartTables * columnX_.size())
+    , fieldPartsY_(kAxisPartTables * rowY_.size())
+{
+}
+
+Function::~Function()
+{
+    DeleteComposition();
+    delete preCalcs_;
+    delete postCalcs_;
+}
+
+bool Function::KeepRunning() const
+{
+    return std::atomic_ref<bool>(*running_).load(std::memory_order_relaxed);
+}
+
+// Pixels are evaluated a batch at a time: the transform and each field run their batch form
+// over all the batch's points before the next one runs. Every pixel gets the same working
+// point, the same field values and the same sum as one evaluated on its own.
+struct Function::Batch {
+    Batch(PreCalc* lastTransform, int rowLength)
+        : lastTransform(lastTransform)
+        , rowLength(rowLength)
+    {
+    }
+
+    // The one transform that decides the working points, if any.
+    PreCalc* lastTransform;
+    int rowLength;
+    // Set by PrepareAxisTables: the working points are read from columnX_ and rowY_, and
+    // these fields, in list order, join the parts in fieldPartsX_ and fieldPartsY_.
+    bool fromAxisTables = false;
+    AxisPartsPostCalc* axisFields[kAxisPartTables] = {};
+    int axisFieldCount = 0;
+    float sampleX[kBatch];
+    float sampleY[kBatch];
+    int32 column[kBatch];
+    int32 row[kBatch];
+};
+
+PreCalc* Function::LastTransform() const
+{
+    PreCalc* last = nullptr;
+    for (int32 t = 0; PreCalc* transform = static_cast<PreCalc*>(preCalcs_->ItemAt(t)); t++)
+        last = transform;
+    return last;
+}
+
+// Evaluates and writes the first count pixels of the batch.
+void Function::Flush(Batch& batch, int count)
+{
+    // Every transform maps the sample points themselves, never another transform's output,
+    // and overwrites both outputs: the working points are the last one's images of the
+    // sample points, and the transforms before it are not evaluated at all.
+    float px[kBatch];
+    float py[kBatch];
+    if (batch.fromAxisTables) {
+        for (int i = 0; i < count; i++) {
+            px[i] = columnX_[batch.column[i]];
+            py[i] = rowY_[batch.row[i]];
+        }
+    } else if (batch.lastTransform == nullptr) {
+        for (int i = 0; i < count; i++) {
+            px[i] = batch.sampleX[i];
+            py[i] = batch.sampleY[i];
+        }
+    } else {
+        batch.lastTransform->CalculateBatch(batch.sampleX, batch.sampleY, count, px, py);
+    }
+
+    double sums[kBatch];
+    float values[kBatch];
+    for (int i = 0; i < count; i++)
+        sums[i] = 0;
+    int axisField = 0;
+    for (int32 f = 0; PostCalc* field = static_cast<PostCalc*>(postCalcs_->ItemAt(f)); f++) {
+        if (axisField < batch.axisFieldCount && field == batch.axisFields[axisField]) {
+            const double* tableX = &fieldPartsX_[axisField * columnX_.size()];
+            const double* tableY = &fieldPartsY_[axisField * rowY_.size()];
+            double partX[kBatch];
+            double partY[kBatch];
+            for (int i = 0; i < count; i++) {
+                partX[i] = tableX[batch.column[i]];
+                partY[i] = tableY[batch.row[i]];
+            }
+            batch.axisFields[axisField++]->JoinParts(partX, partY, count, values);
+        } else {
+            field->CalculateBatch(px, py, count, values);
+        }
+        for (int i = 0; i < count; i++)
+            sums[i] += values[i];
+    }
+
+    float floored[kBatch];
+    uint8 indices[kBatch];
+    const int colorOffset = colorOffset_;
+    for (int i = 0; i < count; i++)
+        sums[i] = Scaled(sums[i]);
+    for (int i = 0; i < count; i++)
+        floored[i] = Floored(sums[i]);
+    for (int i = 0; i < count; i++)
+        indices[i] = IndexOfFloored(floored[i], colorOffset);
+    const int64 rowLength = batch.rowLength;
+    for (int i = 0; i < count; i++)
+        StorePixel(bits_ + batch.row[i] * rowLength + batch.column[i], indices[i]);
+}
+
+void Function::PrepareAxisTables(Batch& batch, double fractionX, double fractionY)
+{
+    PreCalc* transform = batch.lastTransform;
+    if (columnX_.empty() || rowY_.empty()
+        || (transform != nullptr && !transform->MapsAxesApart()))
+        return;
+
+    // Column c is sampled at the float nearest to c + fractionX, row r at r + fractionY.
+    const size_t columns = columnX_.size();
+    const size_t rows = rowY_.size();
+    for (size_t c = 0; c < columns; c++)
+        columnX_[c] = ToFloat(static_cast<double>(c) + fractionX);
+    for (size_t r = 0; r < rows; r++)
+        rowY_[r] = ToFloat(static_cast<double>(r) + fractionY);
+    if (transform != nullptr) {
+        // outX depends on x alone and outY on y alone, so mapping the points (column c's x,
+        // row c's y) maps both tables at once.
+        const size_t longer = columns > rows ? columns : rows;
+        float x[kBatch];
+        float y[kBatch];
+        float outX[kBatch];
+        float outY[kBatch];
+        for (size_t start = 0; start < longer; start += kBatch) {
+            int count = longer - start < kBatch ? static_cast<int>(longer - start) : kBatch;
+            for (int i = 0; i < count; i++) {
+                x[i] = columnX_[start + i < columns ? start + i : columns - 1];
+                y[i] = rowY_[start + i < rows ? start + i : rows - 1];
+            }
+            transform->CalculateBatch(x, y, count, outX, outY);
+            for (int i = 0; i < count; i++) {
+                if (start + i < columns)
+                    columnX_[start + i] = outX[i];
+                if (start + i < rows)
+                    rowY_[start + i] = outY[i];
+            }
+        }
+    }
+    batch.fromAxisTables = true;
+    PrepareFieldParts(batch);
+}
+
+void Function::PrepareFieldParts(Batch& batch)
+{
+    const size_t columns = columnX_.size();
+    const size_t rows = rowY_.size();
+    for (int32 f = 0; PostCalc* field = static_cast<PostCalc*>(postCalcs_->ItemAt(f)); f++) {
+        if (batch.axisFieldCount == kAxisPartTables)
+            break;
+        AxisPartsPostCalc* parts = dynamic_cast<AxisPartsPostCalc*>(field);
+        if (parts == nullptr)
+            continue;
+        double* partsX = &fieldPartsX_[batch.axisFieldCount * columns];
+        double* partsY = &fieldPartsY_[batch.axisFieldCount * rows];
+        for (size_t start = 0; start < columns; start += kBatch) {
+            int count = columns - start < kBatch ? static_cast<int>(columns - start) : kBatch;
+            parts->PartsOfX(&columnX_[start], count, &partsX[start]);
+        }
+        for (size_t start = 0; start < rows; start += kBatch) {
+            int count = rows - start < kBatch ? static_cast<int>(rows - start) : kBatch;
+            parts->PartsOfY(&rowY_[start], count, &partsY[start]);
+        }
+        batch.axisFields[batch.axisFieldCount++] = parts;
+    }
+}
+
+void Function::Draw(float x, float y)
+{
+    // The rings only stay inside the picture for a centre inside it (its far edges included).
+    if (!(x >= 0 && x <= width_ && y >= 0 && y <= height_))
+        return;
+
+    const int rowLength = static_cast<int>(width_);
+    const double width = width_;
+    const double height = height_;
+    // The bounds and cursors are kept in double: they stay exact, so a fractional centre
+    // still reaches every pixel exactly once.
+    double left = static_cast<double>(x) - 1;
+    double right = x;
+    double top = static_cast<double>(y) - 1;
+    double bottom = y;
+    Batch batch(LastTransform(), rowLength);
+    PrepareAxisTables(batch, static_cast<double>(x) - std::floor(static_cast<double>(x)),
+        static_cast<double>(y) - std::floor(static_cast<double>(y)));
+    int queued = 0;
+    // Adds a pixel to the batch, and evaluates the batch once it is full. The position is
+    // exact; the sample point is its nearest float.
+    auto queue = [&](double column, double row) {
+        batch.sampleX[queued] = ToFloat(column);
+        batch.sampleY[queued] = ToFloat(row);
+        batch.column[queued] = static_cast<int32>(column);
+        batch.row[queued] = static_cast<int32>(row);
+        if (++queued == kBatch) {
+            Flush(batch, queued);
+            queued = 0;
+        }
+    };
+
+    for (;;) {
+        if (!(top >= 0 || right < width || bottom < height || left >= 0))
+            return;
+        if (!KeepRunning())
+            return;
+
+        if (top >= 0) {
+            for (double h = left + 1; h < right; h += 1)
+                queue(h, top);
+            top -= 1;
+        }
+        if (right < width) {
+            for (double v = top + 1; v < bottom; v += 1)
+                queue(right, v);
+            right += 1;
+        }
+        if (bottom < height) {
+            for (double h = right - 1; h > left; h -= 1)
+                queue(h, bottom);
+            bottom += 1;
+        }
+        if (left >= 0) {
+            for (double v = bottom - 1; v > top; v -= 1)
+                queue(left, v);
+            left -= 1;
+        }
+        // The ring is complete before the pause.
+        Flush(batch, queued);
+        queued = 0;
+
+        int32 speed = read_setting(&Settings::drawing_speed);
+        if (speed != 11)
+            Pause(2000 * (10 - static_cast<bigtime_t>(speed)));
+    }
+}
+
+void Function::Pause(bigtime_t microseconds)
+{
+    // Stored settings may hold any speed, and a very low one asks for pauses of days.
+    PauseWhileRunning(*running_, [microseconds] { return microseconds; });
+}
+
+void Function::DrawPixel(float x, float y, int rowLength)
+{
+    // A batch of one.
+    Batch batch(LastTransform(), rowLength);
+    batch.sampleX[0] = x;
+    batch.sampleY[0] = y;
+    batch.column[0] = static_cast<int32>(x);
+    batch.row[0] = static_cast<int32>(y);
+    Flush(batch, 1);
+}

@@ -1,0 +1,86 @@
+// The coordinate transforms, each written in its batch form.
+
+#include "Functions.h"
+
+#include "Geometry.h"
+
+using namespace pattern_geometry;
+
+Twist::Twist(float centerX, float centerY, float amount, float spin)
+    : centerX_(centerX)
+    , centerY_(centerY)
+    , amount_(amount)
+    , spin_(spin)
+{
+}
+
+void Twist::CalculateBatch(
+    const float* x, const float* y, int count, float* __restrict outX, float* __restrict outY)
+{
+    // The turn depends on the distance alone; amount_ and spin_ are kept but not used.
+    float r[kBatch];
+    double theta[kBatch];
+    double turn[kBatch];
+    float phi[kBatch];
+    PolarCoordinates(centerX_, centerY_, x, y, count, r, theta);
+    for (int i = 0; i < count; i++)
+        turn[i] = static_cast<double>(r[i]) / 1120;
+    SqrtEach(turn, count);
+    for (int i = 0; i < count; i++)
+        phi[i] = ToFloat(theta[i] + static_cast<double>(kTwoPi) * turn[i]);
+    for (int i = 0; i < count; i++) {
+        outX[i] = ToFloat(centerX_ + static_cast<double>(r[i]) * Cos(phi[i]));
+        outY[i] = ToFloat(centerY_ + static_cast<double>(r[i]) * Sin(phi[i]));
+    }
+}
+
+Lens1::Lens1(float centerX, float centerY, float width, float height, float power, float strength)
+    : centerX_(centerX)
+    , centerY_(centerY)
+    , width_(width)
+    , height_(height)
+    , power_(power)
+    , strength_(strength)
+    , maxRadius_(MaxRadius(centerX, centerY, width, height))
+{
+}
+
+void Lens1::CalculateBatch(
+    const float* x, const float* y, int count, float* __restrict outX, float* __restrict outY)
+{
+    float r[kBatch];
+    double c[kBatch];
+    RoundedDistances(centerX_, centerY_, x, y, count, r);
+    for (int i = 0; i < count; i++)
+        c[i] = static_cast<double>(r[i]) / (static_cast<double>(maxRadius_) + 0.01) * kPi * 0.5;
+    for (int i = 0; i < count; i++)
+        c[i] = Cos(c[i]);
+    for (int i = 0; i < count; i++) {
+        // Beyond the lens's reach the cosine is no longer positive and a fractional power has
+        // no real value; such points are left where they are.
+        float k = c[i] > 0 ? ToFloat(Pow(c[i], power_) * strength_) : 0.0f;
+        outX[i] = ToFloat(x[i] + (static_cast<double>(centerX_) - x[i]) * k);
+        outY[i] = ToFloat(y[i] + (static_cast<double>(centerY_) - y[i]) * k);
+    }
+}
+
+Func1::Func1(float width, float height)
+    : width_(width)
+    , height_(height)
+{
+}
+
+void Func1::CalculateBatch(
+    const float* x, const float* y, int count, float* __restrict outX, float* __restrict outY)
+{
+    double angleX[kBatch];
+    double angleY[kBatch];
+    for (int i = 0; i < count; i++) {
+        angleX[i] = static_cast<double>(x[i]) / width_ * kPi;
+        angleY[i] = static_cast<double>(y[i]) / height_ * kPi;
+    }
+    for (int i = 0; i < count; i++) {
+        outX[i] = ToFloat((1 - Cos(angleX[i])) * 0.5 * width_);
+        outY[i] = ToFloat((1 - Cos(angleY[i])) * 0.5 * height_);
+    }
+}

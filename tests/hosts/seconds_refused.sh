@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# The whirlpane command refuses a --seconds that is not a positive number, in each of its
+# commands, before it starts anything; a small positive one is taken.
+#   seconds_refused.sh WHIRLPANE
+set -uo pipefail
+whirlpane=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export HOME=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
+unset DISPLAY WAYLAND_DISPLAY
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+# Accepted, they would record ten seconds, or run until stopped: the timeout tells.
+for value in 0 -0 -1 -0.5 abc 5s "" nan NaN -nan inf 1e999 0x0; do
+    for command in "record $work/out.gif" "record $work/out.png" run config; do
+        # shellcheck disable=SC2086
+        out=$(timeout 20 "$whirlpane" $command --seconds "$value" 2>&1 </dev/null)
+        status=$?
+        if [ "$status" -ne 2 ] || ! grep -q -- "--seconds needs a number of seconds above 0" <<<"$out"; then
+            fail "$command --seconds '$value': status $status, said: $out"
+        fi
+    done
+done
+out=$(timeout 20 "$whirlpane" record "$work/out.gif" --seconds 2>&1)
+[ $? -eq 2 ] || fail "--seconds without a value: $out"
+for made in "$work/out.gif" "$work/out.png"; do
+    [ ! -e "$made" ] || fail "a refused run made $made"
+done
+[ ! -e "$work/config/whirlpane" ] || fail "a refused run wrote the settings store"
+
+out=$(timeout 20 "$whirlpane" record "$work/short.png" --seconds 0.2 2>&1)
+status=$?
+{ [ "$status" -eq 0 ] && [ -s "$work/short.png" ]; } || fail "--seconds 0.2: status $status, said: $out"
+
+[ "$failures" -eq 0 ] && echo "--seconds refusals: ok"
+exit "$failures"
