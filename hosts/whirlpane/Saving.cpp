@@ -70,13 +70,8 @@ std::unique_ptr<platform::ScreenPresenter> MakePresenter(const SavingOptions& op
 
 int RunSaving(const Addon& addon, SettingsStore& store, const SavingOptions& options)
 {
-    // A hack takes its values from its options alone, as XScreenSaver's dialog writes them
-    // (it leaves out those at their defaults): the store is not read, nor warned about at
-    // each start.
     std::string warning;
-    BMessage loaded;
-    if (options.presentation != Presentation::kForeignWindow)
-        loaded = store.Load(&warning);
+    BMessage loaded = store.Load(&warning);
     if (!warning.empty())
         std::fprintf(stderr, "whirlpane: %s\n", warning.c_str());
     // The saver itself needs no text; only the counter does, and it is left out.
