@@ -132,9 +132,10 @@ public:
         : output_(home.Path("output.txt"))
     {
         // Under AddressSanitizer the program's own leak check at exit would report what
-        // libdbus and Mesa keep beneath SDL (see tests/platform/display/SanitizerSuppressions.cpp).
+        // libdbus and Mesa keep beneath SDL (see tests/platform/display/SanitizerSuppressions.cpp),
+        // and the list of a window's children that SDL does not free (tests/sanitizers/lsan.supp).
         std::string suppressions = home.Path("leak-suppressions.txt");
-        std::ofstream(suppressions) << "leak:libdbus-1.so\nleak:libGLX_mesa.so\n";
+        std::ofstream(suppressions) << "leak:libdbus-1.so\nleak:libGLX_mesa.so\nleak:XQueryTree\n";
         pid_ = StartCommand(home, std::move(args), display, output_, suppressions);
     }
     ~Whirlpane()
