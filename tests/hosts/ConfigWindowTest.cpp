@@ -21,6 +21,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -226,8 +227,13 @@ public:
         if (pipe(ready) != 0)
             return;
         std::string fd = std::to_string(ready[1]);
+        // Told to go when the test program ends in any way, as the tests' own server is.
+        pid_t parent = getpid();
         server_ = fork();
         if (server_ == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent)
+                _exit(1);
             close(ready[0]);
             int quiet = open("/dev/null", O_WRONLY);
             dup2(quiet, 2);
