@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Makes the README's pictures from a built tree:
 #   docs/pictures/saver.png   the saver's frame after 12 s, recorded by `whirlpane record`
-#   docs/pictures/panel.png   the settings panel (`whirlpane config`), shown on an Xvfb screen
-#                             and taken with ImageMagick's import
+#   docs/pictures/panel.png   the settings window (`whirlpane config`) with its preview, shown
+#                             on an Xvfb screen and taken with ImageMagick's import
 #   scripts/make-pictures.sh [BUILD_DIR]      (in the tree; default: build)
 # Needs xvfb-run, xdotool and import (scripts/install-deps.sh test). The settings used are the
 # defaults, from a settings store of its own.
@@ -28,12 +28,13 @@ if [ -z "${WHIRLPANE_UNDER_XVFB:-}" ]; then
     # and 10 s. At 12 s the third is whole and the colours have long faded in.
     "$whirlpane" record "$out/saver.png" --seconds 12 --drawing-speed 11 >/dev/null
 
-    WHIRLPANE_UNDER_XVFB=1 xvfb-run -a -s "-screen 0 640x480x24" "$self" "$build"
+    WHIRLPANE_UNDER_XVFB=1 xvfb-run -a -s "-screen 0 1024x768x24" "$self" "$build"
     ls -l "$out/saver.png" "$out/panel.png"
     exit 0
 fi
 
-# On the Xvfb screen: the panel, found by its title, taken once it has drawn, then closed.
+# On the Xvfb screen: the settings window, found by its title, taken once its preview has
+# drawn most of its first picture, then closed.
 "$whirlpane" config --seconds 60 &
 pid=$!
 window=""
@@ -49,7 +50,7 @@ if [ -z "$window" ]; then
     wait "$pid" 2>/dev/null || true
     exit 1
 fi
-sleep 1 # its first frame drawn
+sleep 8
 import -window "$window" -strip "$out/panel.png"
 kill -TERM "$pid"
 wait "$pid" 2>/dev/null || true

@@ -65,7 +65,9 @@ const CommandInfo kCommands[] = {
         "(VP9), or a PNG of the frame at the end. The file appears under its name only once it\n"
         "is complete; Ctrl-C or SIGTERM ends a recording early with the frames so far." },
     { kConfig, "config", "whirlpane config [OPTIONS]",
-        "Shows the settings panel. Closing it keeps the settings for every later run." },
+        "Shows the settings panel, with the saver running beside it as a preview. Closing it\n"
+        "(its close button, Escape or Ctrl+W) keeps the settings for every later run. While it\n"
+        "is open, another whirlpane config raises it instead of opening a second one." },
 };
 
 const char* const kGeneralHelp

@@ -2,12 +2,14 @@
 
 #include "BlanketBlock.h"
 #include "FatalErrors.h"
+#include "Preview.h"
 #include "Saving.h"
 #include "ScreenSaverCalls.h"
 #include "Session.h"
 #include "StoreLock.h"
 
 #include <Application.h>
+#include <Slider.h>
 #include <StringView.h>
 #include <View.h>
 #include <Window.h>
@@ -16,12 +18,29 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
-// Below the module's view: what the host says about the preview the module declines.
-const BRect kNoteFrame(17, 266, 309, 280);
-const char* const kNoPreview = "No preview: the saver runs full screen only.";
+// Below the preview: why there is none, when there is none.
+const BRect kNoteFrame(320, 256, 639, 270);
+
+// The values the panel's sliders show now, in the module's order: cycle speed, drawing gap,
+// drawing speed. The module's sliders send no messages: the host reads them. With the
+// window locked.
+bool ShownValues(BView* panel, PreviewValues* values)
+{
+    int32 found[3];
+    int count = 0;
+    for (int32 i = 0; i < panel->CountChildren() && count < 3; i++) {
+        if (BSlider* slider = dynamic_cast<BSlider*>(panel->ChildAt(i)))
+            found[count++] = slider->Value();
+    }
+    if (count < 3)
+        return false;
+    *values = { found[0], found[1], found[2] };
+    return true;
+}
 
 } // namespace
 
@@ -32,6 +51,20 @@ int RunConfig(const Addon& addon, SettingsStore& store, const ConfigOptions& opt
     if (!fontError.empty()) {
         std::fprintf(stderr, "whirlpane: cannot show the settings panel: %s\n", fontError.c_str());
         return 1;
+    }
+
+    // One settings window at a time where the display can tell: a second one raises the
+    // first instead of opening over it.
+    switch (platform::ClaimWindowKind("SETTINGS")) {
+    case platform::WindowClaim::kRaisedOther:
+        return 0;
+    case platform::WindowClaim::kHeldElsewhere:
+        std::fprintf(stderr, "whirlpane: another settings window is being opened; "
+                             "it has not appeared yet\n");
+        return 1;
+    case platform::WindowClaim::kOurs:
+    case platform::WindowClaim::kNoClaim:
+        break;
     }
 
     std::string warning;
@@ -47,6 +80,8 @@ int RunConfig(const Addon& addon, SettingsStore& store, const ConfigOptions& opt
     BApplication application("application/x-vnd.whirlpane-host");
 
     BWindow* window = nullptr;
+    BView* panel = nullptr;
+    std::unique_ptr<Preview> preview;
     BScreenSaver* saver = nullptr;
     BlanketBlock* block = nullptr;
     bool configuring = false;
@@ -57,6 +92,12 @@ int RunConfig(const Addon& addon, SettingsStore& store, const ConfigOptions& opt
     platform::SetWindowCloseHandler([&window](BWindow* closed) {
         if (closed == window)
             Session::Current().Finish(0);
+    });
+    // A slider let go, by the pointer or a key: the preview runs with what the panel shows.
+    platform::SetInputEndedHandler([&](BWindow* where) {
+        PreviewValues values;
+        if (where == window && preview != nullptr && ShownValues(panel, &values))
+            preview->Show(values);
     });
 
     // A panel opened while others are open goes below and right of them, not over them.
@@ -69,12 +110,18 @@ int RunConfig(const Addon& addon, SettingsStore& store, const ConfigOptions& opt
     }
 
     session.Run([&] {
-        window = new BWindow(frame, kConfigWindowTitle, B_TITLED_WINDOW, B_NOT_ZOOMABLE);
-        BView* panel = new BView(kConfigPanelFrame, "config view", B_FOLLOW_ALL, B_WILL_DRAW);
+        window = new BWindow(frame, kConfigWindowTitle, B_TITLED_WINDOW,
+            B_NOT_ZOOMABLE | B_CLOSE_ON_ESCAPE);
+        panel = new BView(kConfigPanelFrame, "config view", B_FOLLOW_ALL, B_WILL_DRAW);
         panel->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
         window->AddChild(panel);
+        // The panel widens with the window; the preview keeps its size beside it.
+        BView* previewArea = new BView(kConfigPreviewFrame, "preview",
+            B_FOLLOW_RIGHT | B_FOLLOW_TOP, B_WILL_DRAW);
+        previewArea->SetViewColor({ 0, 0, 0, 255 });
+        window->AddChild(previewArea);
         BStringView* note = new BStringView(kNoteFrame, "preview note", "",
-            B_FOLLOW_LEFT | B_FOLLOW_BOTTOM, B_WILL_DRAW);
+            B_FOLLOW_RIGHT | B_FOLLOW_TOP, B_WILL_DRAW);
         note->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
         window->AddChild(note);
 
@@ -87,6 +134,7 @@ int RunConfig(const Addon& addon, SettingsStore& store, const ConfigOptions& opt
         }
         BRect shown = window->Frame();
         window->SetSizeLimits(shown.Width(), 10000, shown.Height(), 10000);
+        platform::PublishClaimedWindow(window);
 
         if (options.blanket) {
             block = MakeBlanketBlock(archive);
@@ -99,16 +147,29 @@ int RunConfig(const Addon& addon, SettingsStore& store, const ConfigOptions& opt
                 session.Finish(1);
                 return;
             }
-            // The preferences ask for a preview first; this module declines it.
-            if (saver->StartSaver(note, true) != B_OK && window->Lock()) {
-                note->SetText(kNoPreview);
-                window->Unlock();
-            }
+            // The preferences ask for a preview first. This module declines it, and the
+            // host's own preview below shows the saver instead.
+            saver->StartSaver(previewArea, true);
             saver->StartConfig(panel);
         }
         configuring = true;
+
+        if (window->Lock()) {
+            std::string why;
+            preview = MakePreview(previewArea, addon, &why);
+            PreviewValues values;
+            if (preview != nullptr && ShownValues(panel, &values))
+                preview->Show(values);
+            else if (preview == nullptr)
+                note->SetText(("No preview: " + why).c_str());
+            window->Unlock();
+        }
     });
+    platform::SetInputEndedHandler(nullptr);
     platform::SetWindowCloseHandler(nullptr);
+    // The preview goes first, with the window: closing it stops the saver in it.
+    if (preview != nullptr)
+        preview->Stop();
 
     // Closed: the panel's values into the module's record, then from there into the store.
     // The panel's controls are read before its window goes, and the store is written before
@@ -140,6 +201,7 @@ int RunConfig(const Addon& addon, SettingsStore& store, const ConfigOptions& opt
                 status = 1;
         }
     }
+    platform::ReleaseWindowClaim();
     if (window != nullptr)
         window->PostMessage(B_QUIT_REQUESTED);
     return status;

@@ -107,5 +107,7 @@ enum window_type : int32 {
 enum : uint32 {
     B_NOT_RESIZABLE = 0x00000002,
     B_NOT_ZOOMABLE = 0x00000008,
+    // Escape closes the window, as its close button does.
+    B_CLOSE_ON_ESCAPE = 0x00400000,
     B_QUIT_ON_WINDOW_CLOSE = 0x00100000,
 };

@@ -23,6 +23,8 @@ struct InputEvent;
 struct WindowInput;
 bool IsWindowOnScreen(BWindow* window);
 std::string WindowError(BWindow* window);
+unsigned long EmbedXWindow(BView* view, std::string* error);
+unsigned long XWindowOf(BWindow* window);
 void DeliverInput(BWindow* window, const InputEvent& event);
 void DeliverPendingInput(BWindow* window);
 }
@@ -95,6 +97,8 @@ private:
     friend class platform::NativeWindow;
     friend bool platform::IsWindowOnScreen(BWindow* window);
     friend std::string platform::WindowError(BWindow* window);
+    friend unsigned long platform::EmbedXWindow(BView* view, std::string* error);
+    friend unsigned long platform::XWindowOf(BWindow* window);
     friend void platform::DeliverInput(BWindow* window, const platform::InputEvent& event);
     friend void platform::DeliverPendingInput(BWindow* window);
 
@@ -104,6 +108,7 @@ private:
 
     // Input, on the UI thread (WindowInput.cpp).
     void Dispatch(const platform::InputEvent& event);
+    bool IsCloseKey(const platform::InputEvent& event) const;
     void Navigate(bool forward);
     BView* ViewAt(BPoint where) const;
     void SetFocus(BView* view);

@@ -19,14 +19,19 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -128,9 +133,10 @@ public:
         : output_(home.Path("output.txt"))
     {
         // Under AddressSanitizer the program's own leak check at exit would report what
-        // libdbus and Mesa keep beneath SDL (see tests/platform/display/SanitizerSuppressions.cpp).
+        // libdbus and Mesa keep beneath SDL (see tests/platform/display/SanitizerSuppressions.cpp),
+        // and the list of a window's children that SDL does not free (tests/sanitizers/lsan.supp).
         std::string suppressions = home.Path("leak-suppressions.txt");
-        std::ofstream(suppressions) << "leak:libdbus-1.so\nleak:libGLX_mesa.so\n";
+        std::ofstream(suppressions) << "leak:libdbus-1.so\nleak:libGLX_mesa.so\nleak:XQueryTree\n";
         pid_ = StartCommand(home, std::move(args), display, output_, suppressions);
     }
     ~Whirlpane()
@@ -142,20 +148,29 @@ public:
     }
 
     bool Started() const { return pid_ > 0; }
+    pid_t Pid() const { return pid_; }
 
     // Its exit status once it has ended by itself, or -1 if it is still running then.
     int Wait(std::chrono::seconds limit = std::chrono::seconds(20))
     {
         auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end) {
+        for (;;) {
             int status = 0;
             if (waitpid(pid_, &status, WNOHANG) == pid_) {
                 exited_ = true;
                 return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
             }
+            if (std::chrono::steady_clock::now() >= end)
+                return -1;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        return -1;
+    }
+
+    // Ended by a signal sent to it, as a user or a desktop's session ends it.
+    int KillAndWait(int signal)
+    {
+        kill(pid_, signal);
+        return Wait();
     }
 
     std::string Output() const
@@ -202,22 +217,64 @@ OnScreen FindSettingsWindow()
     return id.empty() ? OnScreen() : Locate(id);
 }
 
-// A settings window other than `known`, once it is mapped.
-OnScreen FindAnotherSettingsWindow(const OnScreen& known)
-{
-    std::string id;
-    Eventually([&] {
-        std::istringstream ids(RunCommand(
-            std::string("xdotool search --onlyvisible --name '^") + kConfigWindowTitle + "$'"));
-        while (ids >> id) {
-            if (id != known.id)
-                return true;
+// A second X server beside the tests' own, for a user with two displays: its name, and
+// the DISPLAY it is made for while a scope of it lasts.
+class OtherXServer {
+public:
+    OtherXServer()
+    {
+        int ready[2];
+        if (pipe(ready) != 0)
+            return;
+        std::string fd = std::to_string(ready[1]);
+        // Told to go when the test program ends in any way, as the tests' own server is.
+        pid_t parent = getpid();
+        server_ = fork();
+        if (server_ == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent)
+                _exit(1);
+            close(ready[0]);
+            int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, 2);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+                "-nolisten", "tcp", nullptr);
+            _exit(127);
         }
-        id.clear();
-        return false;
-    });
-    return id.empty() ? OnScreen() : Locate(id);
-}
+        close(ready[1]);
+        char c;
+        while (server_ > 0 && read(ready[0], &c, 1) == 1 && c != '\n')
+            name_ += c;
+        close(ready[0]);
+        if (!name_.empty())
+            name_ = ":" + name_;
+    }
+    ~OtherXServer()
+    {
+        if (server_ > 0) {
+            kill(server_, SIGTERM);
+            waitpid(server_, nullptr, 0);
+        }
+    }
+    const std::string& Name() const { return name_; }
+
+private:
+    pid_t server_ = -1;
+    std::string name_;
+};
+
+class OnDisplay {
+public:
+    explicit OnDisplay(const std::string& name)
+        : kept_(std::getenv("DISPLAY"))
+    {
+        setenv("DISPLAY", name.c_str(), 1);
+    }
+    ~OnDisplay() { setenv("DISPLAY", kept_.c_str(), 1); }
+
+private:
+    std::string kept_;
+};
 
 // How many pixels of the panel's area differ between the screen and the replica, and where
 // the first one is.
@@ -296,6 +353,105 @@ void ExpectStored(const BMessage& archive, Values values)
     EXPECT_EQ(stored[2], values.drawingSpeed);
 }
 
+// The command line of a process, one argument each; empty once it has gone.
+std::vector<std::string> CommandLine(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline");
+    std::vector<std::string> args;
+    std::string arg;
+    while (std::getline(in, arg, '\0'))
+        args.push_back(arg);
+    return args;
+}
+
+std::string OptionOf(const std::vector<std::string>& args, const std::string& option)
+{
+    for (size_t i = 0; i + 1 < args.size(); i++) {
+        if (args[i] == option)
+            return args[i + 1];
+    }
+    return "";
+}
+
+// Whether the process runs (a zombie has ended).
+bool Running(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+}
+
+// The preview processes of a settings window: its children that draw into a window of it.
+std::vector<pid_t> PreviewsOf(pid_t parent)
+{
+    std::vector<pid_t> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream in(entry.path() / "stat");
+        std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        size_t close = stat.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream fields(stat.substr(close + 2));
+        char state = 0;
+        pid_t ppid = 0;
+        fields >> state >> ppid;
+        pid_t pid = std::stoi(name);
+        if (ppid == parent && state != 'Z' && !OptionOf(CommandLine(pid), "--window-id").empty())
+            found.push_back(pid);
+    }
+    return found;
+}
+
+// How many pixels of the preview's area are lit, and how many differ from `before` (when
+// given); the area as the screenshot shows it.
+struct PreviewPixels {
+    int lit = 0;
+    int changed = 0;
+};
+
+PreviewPixels LookAtPreview(const OnScreen& window, const Image& shot, const Image* before)
+{
+    PreviewPixels seen;
+    BRect area = kConfigPreviewFrame;
+    for (int y = static_cast<int>(area.top); y <= area.bottom; y++) {
+        for (int x = static_cast<int>(area.left); x <= area.right; x++) {
+            rgb_color pixel = shot.At(window.x + x, window.y + y);
+            if (pixel.red + pixel.green + pixel.blue > 48)
+                seen.lit++;
+            if (before != nullptr) {
+                rgb_color old = before->At(window.x + x, window.y + y);
+                if (old.red != pixel.red || old.green != pixel.green || old.blue != pixel.blue)
+                    seen.changed++;
+            }
+        }
+    }
+    return seen;
+}
+
+// Waits for the one preview of the settings window to run with these values (cycle speed,
+// drawing gap, drawing speed) on its command line, and answers its pid (0 if it never does).
+pid_t PreviewWith(pid_t config, Values values)
+{
+    pid_t found = 0;
+    Eventually([&] {
+        std::vector<pid_t> previews = PreviewsOf(config);
+        if (previews.size() != 1)
+            return false;
+        std::vector<std::string> args = CommandLine(previews[0]);
+        if (OptionOf(args, "--cycle-speed") != std::to_string(values.cycleSpeed)
+            || OptionOf(args, "--drawing-gap") != std::to_string(values.drawingGap)
+            || OptionOf(args, "--drawing-speed") != std::to_string(values.drawingSpeed))
+            return false;
+        found = previews[0];
+        return true;
+    });
+    return found;
+}
+
 TEST(ConfigWindowTest, SlidersMovedOnTheScreenAreStoredAndShownByTheNextRun)
 {
     TempDir home;
@@ -309,7 +465,8 @@ TEST(ConfigWindowTest, SlidersMovedOnTheScreenAreStoredAndShownByTheNextRun)
 
         // The cycle speed's thumb dragged past the right end of its bar.
         BPoint thumb = replica.ThumbCentre(0, 5);
-        BPoint beyond(replica.PanelArea().right + 40, thumb.y);
+        // (Beyond the panel, short of the preview beside it.)
+        BPoint beyond(replica.PanelArea().right + 5, thumb.y);
         Xdotool("mousemove " + At(window, thumb) + " mousedown 1 mousemove "
             + At(window, BPoint(thumb.x + 50, thumb.y)) + " mousemove " + At(window, beyond)
             + " mouseup 1");
@@ -374,10 +531,28 @@ TEST(ConfigWindowTest, CreditsSelectedWithThePointerAreCopiedAndTheWindowFollows
 
     // Made larger by the user: the panel's view grows with the window, and its controls
     // follow their resizing modes.
-    Xdotool("windowsize --sync " + window.id + " 420 350");
+    Xdotool("windowsize --sync " + window.id + " "
+        + std::to_string(static_cast<int>(kConfigWindowFrame.Width()) + 101) + " "
+        + std::to_string(static_cast<int>(kConfigWindowFrame.Height()) + 61));
     Replica grown({ 5, 5, 5 }, BPoint(100, 60));
     grown.Credits()->Select(0, static_cast<int32>(firstLine.size()));
     ExpectPanelShown(window, grown, "config-grown.png");
+    // The preview keeps its size and moves with the window's right edge.
+    std::vector<pid_t> previews;
+    ASSERT_TRUE(Eventually([&] { return (previews = PreviewsOf(config.Pid())).size() == 1; }));
+    std::string previewWindow = OptionOf(CommandLine(previews[0]), "--window-id");
+    BRect moved = kConfigPreviewFrame;
+    moved.OffsetBy(100, 0);
+    std::string expected = "Absolute upper-left X:  "
+        + std::to_string(window.x + static_cast<int>(moved.left)) + "\n  Absolute upper-left Y:  "
+        + std::to_string(window.y + static_cast<int>(moved.top));
+    std::string size = "Width: " + std::to_string(static_cast<int>(moved.Width()) + 1)
+        + "\n  Height: " + std::to_string(static_cast<int>(moved.Height()) + 1) + "\n";
+    std::string geometry;
+    EXPECT_TRUE(Eventually([&] {
+        geometry = RunCommand("xwininfo -id " + previewWindow);
+        return geometry.find(expected) != std::string::npos && geometry.find(size) != std::string::npos;
+    })) << geometry << "\nexpected " << expected;
 
     CloseWindow(window.id);
     EXPECT_EQ(config.Wait(), 0) << config.Output();
@@ -386,16 +561,24 @@ TEST(ConfigWindowTest, CreditsSelectedWithThePointerAreCopiedAndTheWindowFollows
         << "nothing changed, nothing stored";
 }
 
-TEST(ConfigWindowTest, TwoPanelsAtOnceOpenApartAndKeepEachOthersChanges)
+// On one display a second panel raises the first (below); on two displays, two panels are
+// open at once.
+TEST(ConfigWindowTest, TwoPanelsAtOnceKeepEachOthersChanges)
 {
     TempDir home;
+    OtherXServer otherServer;
+    ASSERT_FALSE(otherServer.Name().empty()) << "the second Xvfb did not start";
     Whirlpane first(home, { "config" });
     OnScreen one = FindSettingsWindow();
     ASSERT_FALSE(one.id.empty()) << first.Output();
-    Whirlpane second(home, { "config", "--blanket" });
-    OnScreen two = FindAnotherSettingsWindow(one);
-    ASSERT_FALSE(two.id.empty()) << second.Output();
-    EXPECT_TRUE(one.x != two.x || one.y != two.y) << "both windows at " << one.x << ", " << one.y;
+    std::unique_ptr<Whirlpane> second;
+    OnScreen two;
+    {
+        OnDisplay other(otherServer.Name());
+        second = std::make_unique<Whirlpane>(home, std::vector<std::string> { "config", "--blanket" });
+        two = FindSettingsWindow();
+    }
+    ASSERT_FALSE(two.id.empty()) << second->Output();
 
     // Each panel changes a value of its own, and the one opened first is closed first.
     Xdotool("windowfocus --sync " + one.id);
@@ -405,10 +588,13 @@ TEST(ConfigWindowTest, TwoPanelsAtOnceOpenApartAndKeepEachOthersChanges)
     // Only what was changed is written; the rest stays at the module's defaults.
     ExpectStored(WithDefaults(Stored(home)), { 6, 5, 5 });
 
-    Xdotool("windowfocus --sync " + two.id);
-    Xdotool("key --delay 50 Tab Tab Tab Left");
-    CloseWindow(two.id);
-    EXPECT_EQ(second.Wait(), 0) << second.Output();
+    {
+        OnDisplay other(otherServer.Name());
+        Xdotool("windowfocus --sync " + two.id);
+        Xdotool("key --delay 50 Tab Tab Tab Left");
+        CloseWindow(two.id);
+    }
+    EXPECT_EQ(second->Wait(), 0) << second->Output();
     ExpectStored(WithDefaults(Stored(home)), { 6, 5, 4 });
 
     // Both gone: the next panel opens where the first did.
@@ -429,6 +615,144 @@ TEST(ConfigWindowTest, WithoutADisplayItSaysSoAndFails)
     EXPECT_NE(config.Output().find("no display"), std::string::npos) << config.Output();
     struct stat info;
     EXPECT_NE(stat(home.Path("config/whirlpane/settings").c_str(), &info), 0);
+}
+
+TEST(ConfigWindowTest, ThePreviewRunsBesideThePanelAndRestartsWhenASliderIsLetGo)
+{
+    TempDir home;
+    Whirlpane config(home, { "config" });
+    OnScreen window = FindSettingsWindow();
+    ASSERT_FALSE(window.id.empty()) << config.Output();
+    pid_t first = PreviewWith(config.Pid(), { 5, 5, 5 });
+    ASSERT_NE(first, 0) << config.Output();
+    EXPECT_EQ(CommandLine(first)[1], "--root");
+
+    // Drawing: lit pixels in the preview's area, which change as the palette turns.
+    Image before, after;
+    PreviewPixels seen;
+    EXPECT_TRUE(Eventually([&] {
+        return Capture("root", &before) && (seen = LookAtPreview(window, before, nullptr)).lit > 2000;
+    })) << seen.lit << " pixels lit";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(Capture("root", &after));
+    seen = LookAtPreview(window, after, &before);
+    EXPECT_GT(seen.changed, 1000) << "the preview stands still";
+
+    // A click on the drawing speed's bar, where 8 lies: restarted on the button's release.
+    Replica replica({ 5, 5, 5 });
+    Xdotool("mousemove " + At(window, replica.ThumbCentre(2, 8)) + " click 1");
+    pid_t second = PreviewWith(config.Pid(), { 5, 5, 8 });
+    EXPECT_NE(second, 0);
+    EXPECT_FALSE(Running(first)) << "the first preview is still running";
+    // A key let go: the cycle speed one step up.
+    Xdotool("windowfocus --sync " + window.id);
+    Xdotool("key Tab Right");
+    pid_t third = PreviewWith(config.Pid(), { 6, 5, 8 });
+    EXPECT_NE(third, 0);
+    EXPECT_FALSE(Running(second));
+
+    CloseWindow(window.id);
+    EXPECT_EQ(config.Wait(), 0) << config.Output();
+    EXPECT_FALSE(Running(third)) << "the preview outlived its window";
+    ExpectStored(WithDefaults(Stored(home)), { 6, 5, 8 });
+}
+
+// However the settings window ends, its preview ends with it: by a signal it stops for, or by
+// SIGKILL, which leaves it no time to stop anything.
+TEST(ConfigWindowTest, ThePreviewEndsWithAKilledSettingsWindow)
+{
+    for (int signal : { SIGTERM, SIGKILL }) {
+        SCOPED_TRACE(strsignal(signal));
+        TempDir home;
+        Whirlpane config(home, { "config" });
+        OnScreen window = FindSettingsWindow();
+        pid_t preview = PreviewWith(config.Pid(), { 5, 5, 5 });
+        ASSERT_NE(preview, 0) << config.Output();
+        // Killed once the preview draws (before, it would find no window and end by itself).
+        Image shot;
+        EXPECT_TRUE(Eventually([&] {
+            return Capture("root", &shot) && LookAtPreview(window, shot, nullptr).lit > 2000;
+        }));
+        EXPECT_EQ(config.KillAndWait(signal), 128 + signal) << config.Output();
+        EXPECT_TRUE(Eventually([&] { return !Running(preview); }, std::chrono::seconds(5)))
+            << "the preview outlived its window";
+    }
+}
+
+// Escape and Ctrl+W close the window as its close button does, even while a slider has the
+// keys.
+TEST(ConfigWindowTest, EscapeAndCtrlWCloseTheWindow)
+{
+    for (const char* key : { "Escape", "ctrl+w" }) {
+        SCOPED_TRACE(key);
+        TempDir home;
+        Whirlpane config(home, { "config" });
+        OnScreen window = FindSettingsWindow();
+        ASSERT_FALSE(window.id.empty()) << config.Output();
+        pid_t preview = PreviewWith(config.Pid(), { 5, 5, 5 });
+        Xdotool("windowfocus --sync " + window.id);
+        Xdotool("key --delay 50 Tab Right " + std::string(key));
+        EXPECT_EQ(config.Wait(std::chrono::seconds(10)), 0) << config.Output();
+        EXPECT_FALSE(Running(preview));
+        ExpectStored(WithDefaults(Stored(home)), { 6, 5, 5 });
+    }
+}
+
+TEST(ConfigWindowTest, ASecondConfigRaisesTheFirstAndExits)
+{
+    TempDir home;
+    Whirlpane first(home, { "config" });
+    OnScreen window = FindSettingsWindow();
+    ASSERT_FALSE(window.id.empty()) << first.Output();
+    // Another window over its panel.
+    // (Close-on-exec: the commands started later must not hold its input open.)
+    FILE* cover = popen(WHIRLPANE_X_WINDOW " 640 300", "we");
+    ASSERT_NE(cover, nullptr);
+    BPoint inPanel(kConfigPanelFrame.left + 2, kConfigPanelFrame.bottom - 2);
+    auto panelShown = [&] {
+        Image shot;
+        rgb_color panel = ui_color(B_PANEL_BACKGROUND_COLOR);
+        rgb_color seen = Capture("root", &shot)
+            ? shot.At(window.x + static_cast<int>(inPanel.x), window.y + static_cast<int>(inPanel.y))
+            : rgb_color {};
+        return seen.red == panel.red && seen.green == panel.green && seen.blue == panel.blue;
+    };
+    EXPECT_TRUE(Eventually([&] { return !panelShown(); })) << "the panel was never covered";
+
+    TempDir otherHome;
+    Whirlpane second(otherHome, { "config" });
+    EXPECT_EQ(second.Wait(std::chrono::seconds(10)), 0) << second.Output();
+    EXPECT_TRUE(Eventually(panelShown)) << "the first settings window was not raised";
+    std::istringstream found(Xdotool("search --name '^Whirlpane Settings$'"));
+    std::string id, more;
+    found >> id >> more;
+    EXPECT_EQ(id, window.id);
+    EXPECT_EQ(more, "") << "a second settings window is open";
+    pclose(cover);
+
+    // Closed, it lets the next one open its own.
+    CloseWindow(window.id);
+    EXPECT_EQ(first.Wait(), 0) << first.Output();
+    Whirlpane third(home, { "config" });
+    OnScreen again = FindSettingsWindow();
+    EXPECT_FALSE(again.id.empty()) << third.Output();
+    EXPECT_EQ(third.KillAndWait(SIGTERM), 128 + SIGTERM);
+}
+
+// Started at the same moment, one of the two opens the window and the other raises it.
+TEST(ConfigWindowTest, TwoConfigsStartedTogetherShowOneWindow)
+{
+    TempDir home, otherHome;
+    Whirlpane one(home, { "config" });
+    Whirlpane two(otherHome, { "config" });
+    OnScreen window = FindSettingsWindow();
+    ASSERT_FALSE(window.id.empty());
+    int firstEnded = -1;
+    Eventually([&] { return (firstEnded = one.Wait(std::chrono::seconds(0))) >= 0
+        || (firstEnded = two.Wait(std::chrono::seconds(0))) >= 0; });
+    EXPECT_EQ(firstEnded, 0) << one.Output() << two.Output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(Xdotool("search --name '^Whirlpane Settings$'"), window.id + "\n");
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+class BView;
 class BWindow;
 
 namespace platform {
@@ -13,6 +14,33 @@ namespace platform {
 // Called on the UI thread when the user closes a window (its close button). The window is
 // not closed by this: the host decides, and closes it outside the handler.
 void SetWindowCloseHandler(std::function<void(BWindow*)> handler);
+
+// Called on the UI thread, with the window locked, each time the user has let go of a mouse
+// button or a key in a window: the moment a control that was moved holds its new value.
+// Controls that send no messages are read here.
+void SetInputEndedHandler(std::function<void(BWindow*)> handler);
+
+// A window of the X display's own inside the view's window, over the view's area, for
+// another program to draw into (an XScreenSaver hack's --window-id). It follows the view
+// when the window is resized, takes no input (clicks on it reach the view's window), and
+// goes with the window. Call after Show, with the window locked. Answers its X window id, or 0 where the window is
+// not shown on an X11 display, with the reason in `error`.
+unsigned long EmbedXWindow(BView* view, std::string* error);
+
+// One window of a kind (such as "settings") per user on an X display: a later process
+// raises the window of the first instead of showing a second one.
+enum class WindowClaim {
+    kOurs,          // this process shows the window; PublishClaimedWindow once it is shown
+    kRaisedOther,   // another process's window was raised instead
+    kHeldElsewhere, // another process holds the kind but showed no window within 5 s
+    kNoClaim,       // no X display to claim it on: show the window all the same
+};
+// Before the window is shown. The claim goes when the process ends, however it ends.
+WindowClaim ClaimWindowKind(const std::string& kind);
+// Names the window that later claimants raise. After Show.
+void PublishClaimedWindow(BWindow* window);
+// Gives the claim up, for a window that is closing.
+void ReleaseWindowClaim();
 
 // Whether the window is shown in a real window on a display (false for a hidden window, or
 // where there is no display).

@@ -23,6 +23,8 @@ struct InputEvent {
         kMouseUp,
         kMouseMoved,
         kKeyDown,
+        // A key let go: the end of what the key did, for the input-ended handler only.
+        kKeyUp,
         // The user gave the window a new size, in pixels.
         kResized,
     };
@@ -46,12 +48,16 @@ bool TranslateEvent(const SDL_Event& event, uint32_t windowID, InputEvent* input
 void DeliverInput(BWindow* window, const InputEvent& event);
 void DeliverPendingInput(BWindow* window);
 
+// Calls the host's input-ended handler (platform/Windows.h). With the window locked.
+void NotifyInputEnded(BWindow* window);
+
 // What a window keeps of its input between events.
 struct WindowInput {
     std::mutex lock; // guards `pending` only
     std::deque<InputEvent> pending;
     BView* tracking = nullptr; // the view that took the button press, until its release
     BView* hovered = nullptr;  // the view under the pointer, while no button is held
+    bool closeRequested = false; // a close key was pressed: the window's close follows
 };
 
 // The modifiers of the event being handled, for modifiers().

@@ -4,10 +4,16 @@
 #include "Input.h"
 #include "../display/DisplayFormat.h"
 
+#include <View.h>
 #include <Window.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
+
+// Last: Xlib's macros (None, Bool, Status ...) would clash with the names above.
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
 
 namespace platform {
 
@@ -72,6 +78,8 @@ void NativeWindow::Close()
         if (window_ == nullptr)
             return;
         RemoveUIClient(this);
+        // The X server destroys the child windows with their parent.
+        embedded_.clear();
         if (texture_ != nullptr)
             SDL_DestroyTexture(texture_);
         SDL_DestroyRenderer(renderer_);
@@ -129,6 +137,110 @@ void NativeWindow::ApplySizeLimits()
     SDL_SetWindowMinimumSize(window_, std::max(limits[0], 1), std::max(limits[2], 1));
     if (limits[1] > 0 && limits[3] > 0)
         SDL_SetWindowMaximumSize(window_, limits[1], limits[3]);
+}
+
+namespace {
+
+struct XArea {
+    int x, y;
+    unsigned width, height;
+};
+
+XArea ToXArea(BRect rect)
+{
+    int left = static_cast<int>(std::lround(rect.left));
+    int top = static_cast<int>(std::lround(rect.top));
+    int right = static_cast<int>(std::lround(rect.right));
+    int bottom = static_cast<int>(std::lround(rect.bottom));
+    return { left, top, static_cast<unsigned>(std::max(right - left + 1, 1)),
+        static_cast<unsigned>(std::max(bottom - top + 1, 1)) };
+}
+
+} // namespace
+
+unsigned long NativeWindow::EmbedXWindow(BView* view, std::string* error)
+{
+    unsigned long made = 0;
+    RunOnUIThread([&] {
+        if (window_ == nullptr) {
+            *error = "the window is not shown";
+            return;
+        }
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) {
+            *error = "the window is not on an X11 display";
+            return;
+        }
+        Display* display = info.info.x11.display;
+        BRect area = view->ConvertToWindow(view->Bounds());
+        XArea placed = ToXArea(area);
+        unsigned long black = BlackPixel(display, DefaultScreen(display));
+        // No events selected: clicks and moves over it go on to the window below, SDL's.
+        made = XCreateSimpleWindow(display, info.info.x11.window, placed.x, placed.y,
+            placed.width, placed.height, 0, black, black);
+        XMapWindow(display, made);
+        XSync(display, False);
+        embedded_.push_back({ view, made, area });
+    });
+    return made;
+}
+
+unsigned long NativeWindow::XWindowId()
+{
+    unsigned long id = 0;
+    RunOnUIThread([&] {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (window_ != nullptr && SDL_GetWindowWMInfo(window_, &info)
+            && info.subsystem == SDL_SYSWM_X11)
+            id = info.info.x11.window;
+    });
+    return id;
+}
+
+void NativeWindow::PlaceEmbeddedWindows()
+{
+    if (window_ == nullptr || embedded_.empty())
+        return;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11)
+        return;
+    bool moved = false;
+    for (Embedded& child : embedded_) {
+        BRect area = child.view->ConvertToWindow(child.view->Bounds());
+        if (area == child.placed)
+            continue;
+        XArea placed = ToXArea(area);
+        XMoveResizeWindow(info.info.x11.display, child.xWindow, placed.x, placed.y,
+            placed.width, placed.height);
+        child.placed = area;
+        moved = true;
+    }
+    if (moved)
+        XFlush(info.info.x11.display);
+}
+
+void NativeWindow::ForgetEmbedded(BView* view)
+{
+    auto gone = [view](const Embedded& child) { return child.view == view; };
+    if (!open_ || std::none_of(embedded_.begin(), embedded_.end(), gone))
+        return;
+    RunOnUIThread([&] {
+        if (window_ == nullptr)
+            return;
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11)
+            return;
+        for (const Embedded& child : embedded_) {
+            if (child.view == view)
+                XDestroyWindow(info.info.x11.display, child.xWindow);
+        }
+        embedded_.erase(std::remove_if(embedded_.begin(), embedded_.end(), gone), embedded_.end());
+        XFlush(info.info.x11.display);
+    });
 }
 
 std::string NativeWindow::OpenError() const

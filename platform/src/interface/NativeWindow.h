@@ -8,15 +8,22 @@
 
 #include <SDL.h>
 
+#include <Rect.h>
+
 #include <atomic>
 #include <mutex>
 #include <string>
+#include <vector>
 
+class BView;
 class BWindow;
 
 namespace platform {
 
 class Canvas;
+
+// The X window that shows the BWindow, or 0.
+unsigned long XWindowOf(BWindow* window);
 
 class NativeWindow : public UIClient {
 public:
@@ -36,6 +43,18 @@ public:
     bool IsOpen() const { return open_; }
     // Why the last Open showed no window, or empty.
     std::string OpenError() const;
+
+    // A child X window over the view's area (see platform::EmbedXWindow); 0 with the reason
+    // where the window is not open on X11. With the owner locked.
+    unsigned long EmbedXWindow(BView* view, std::string* error);
+    // Moves the child windows to where their views are now. On the UI thread, with the
+    // owner locked.
+    void PlaceEmbeddedWindows();
+    // The view leaves the window: its child window goes with it. With the owner locked.
+    void ForgetEmbedded(BView* view);
+
+    // The X window shown, or 0 (not open, or not on X11).
+    unsigned long XWindowId();
 
     void HandleEvent(const SDL_Event& event) override;
     UIClock::time_point Tick(UIClock::time_point now) override;
@@ -58,6 +77,14 @@ private:
     mutable std::mutex errorLock_;
     std::string openError_;
     int limits_[4] = { 0, 0, 0, 0 }; // min width, max width, min height, max height
+
+    struct Embedded {
+        BView* view;
+        unsigned long xWindow;
+        BRect placed; // in window coordinates
+    };
+    // Used with the owner locked; the X calls are made on the UI thread.
+    std::vector<Embedded> embedded_;
 
 };
 

@@ -219,8 +219,10 @@ void BWindow::DrawIfDirty()
     // waits for the UI thread: it tries, and draws at a later turn instead.
     if (!dirty_ || !TryLock())
         return;
-    if (dirty_.exchange(false))
+    if (dirty_.exchange(false)) {
         top_->DrawTree();
+        native_->PlaceEmbeddedWindows();
+    }
     Unlock();
 }
 
@@ -229,7 +231,40 @@ namespace platform {
 namespace {
 std::mutex gCloseLock;
 std::function<void(BWindow*)> gCloseHandler;
+std::function<void(BWindow*)> gInputEndedHandler;
 } // namespace
+
+void SetInputEndedHandler(std::function<void(BWindow*)> handler)
+{
+    std::lock_guard<std::mutex> guard(gCloseLock);
+    gInputEndedHandler = std::move(handler);
+}
+
+void NotifyInputEnded(BWindow* window)
+{
+    std::function<void(BWindow*)> handler;
+    {
+        std::lock_guard<std::mutex> guard(gCloseLock);
+        handler = gInputEndedHandler;
+    }
+    if (handler)
+        handler(window);
+}
+
+unsigned long XWindowOf(BWindow* window)
+{
+    return window->native_->XWindowId();
+}
+
+unsigned long EmbedXWindow(BView* view, std::string* error)
+{
+    BWindow* window = view != nullptr ? view->Window() : nullptr;
+    if (window == nullptr) {
+        *error = "the view is in no window";
+        return 0;
+    }
+    return window->native_->EmbedXWindow(view, error);
+}
 
 void SetWindowCloseHandler(std::function<void(BWindow*)> handler)
 {

@@ -2,12 +2,14 @@
 // press gets the moves and the release, the focus view gets the keys, and Tab moves the
 // focus along the navigable views.
 #include "Input.h"
+#include "NativeWindow.h"
 
 #include <View.h>
 #include <Window.h>
 
 #include <algorithm>
 #include <atomic>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -158,6 +160,12 @@ bool TranslateEvent(const SDL_Event& event, uint32_t windowID, InputEvent* input
         input->modifiers = modifiers;
         return true;
     }
+    case SDL_KEYUP:
+        if (event.key.windowID != windowID)
+            return false;
+        input->kind = InputEvent::kKeyUp;
+        input->modifiers = Modifiers(event.key.keysym.mod);
+        return true;
     default:
         return false;
     }
@@ -192,8 +200,14 @@ void DeliverPendingInput(BWindow* window)
             input.pending.pop_front();
         }
         window->Dispatch(event);
+        if (event.kind == InputEvent::kMouseUp || event.kind == InputEvent::kKeyUp)
+            NotifyInputEnded(window);
     }
+    bool close = std::exchange(input.closeRequested, false);
     window->Unlock();
+    // As for the close button: the window is not locked while its close is handled.
+    if (close)
+        window->ClosedByUser();
 }
 
 } // namespace platform
@@ -249,6 +263,10 @@ void BWindow::Dispatch(const InputEvent& event)
         break;
     }
     case InputEvent::kKeyDown:
+        if (IsCloseKey(event)) {
+            input.closeRequested = true;
+            break;
+        }
         if (event.bytes.size() == 1 && event.bytes[0] == B_TAB
             && !(event.modifiers & (B_CONTROL_KEY | B_COMMAND_KEY))) {
             Navigate(!(event.modifiers & B_SHIFT_KEY));
@@ -257,7 +275,20 @@ void BWindow::Dispatch(const InputEvent& event)
         if (focus_ != nullptr)
             focus_->KeyDown(event.bytes.c_str(), static_cast<int32>(event.bytes.size()));
         break;
+    case InputEvent::kKeyUp:
+        break;
     }
+}
+
+// Ctrl+W closes a window as on any desktop; Escape closes one that asks for it.
+bool BWindow::IsCloseKey(const InputEvent& event) const
+{
+    if (event.bytes.size() != 1)
+        return false;
+    uint32 held = event.modifiers & (B_SHIFT_KEY | B_CONTROL_KEY | B_COMMAND_KEY | B_OPTION_KEY);
+    if (event.bytes[0] == 'w' && held == B_CONTROL_KEY)
+        return true;
+    return event.bytes[0] == B_ESCAPE && held == 0 && (flags_ & B_CLOSE_ON_ESCAPE) != 0;
 }
 
 void BWindow::Navigate(bool forward)
@@ -316,4 +347,5 @@ void BWindow::ViewDetached(BView* view)
         input_->tracking = nullptr;
     if (input_->hovered == view)
         input_->hovered = nullptr;
+    native_->ForgetEmbedded(view);
 }

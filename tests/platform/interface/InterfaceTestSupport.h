@@ -18,8 +18,8 @@ namespace interface_test {
 
 class TestWindow {
 public:
-    explicit TestWindow(BRect frame = BRect(0, 0, 319, 239))
-        : window_(new BWindow(frame, "test", B_TITLED_WINDOW, 0))
+    explicit TestWindow(BRect frame = BRect(0, 0, 319, 239), uint32 flags = 0)
+        : window_(new BWindow(frame, "test", B_TITLED_WINDOW, flags))
     {
     }
     ~TestWindow() { window_->PostMessage(B_QUIT_REQUESTED); }
@@ -72,6 +72,12 @@ public:
         event.kind = platform::InputEvent::kKeyDown;
         event.bytes = std::string(1, byte);
         event.modifiers = modifiers;
+        Deliver(event);
+    }
+    void KeyUp()
+    {
+        platform::InputEvent event;
+        event.kind = platform::InputEvent::kKeyUp;
         Deliver(event);
     }
 
