@@ -59,7 +59,8 @@ const CommandInfo kCommands[] = {
     { kRun, "run", "whirlpane [run] [OPTIONS]",
         "Saves the screen now, full screen, until a key, a click or a mouse move (or Ctrl-C,\n"
         "or SIGTERM). The default command. With -root or -window-id it runs as an XScreenSaver\n"
-        "hack, which XScreenSaver stops with SIGTERM." },
+        "hack, which XScreenSaver stops with SIGTERM; a hack runs with the settings of its\n"
+        "options and the defaults for the others, not with the stored ones." },
     { kRecord, "record", "whirlpane record FILE.gif|FILE.webm|FILE.png [OPTIONS]",
         "Records the saver into a file, with no display needed: an animated GIF, a WebM video\n"
         "(VP9), or a PNG of the frame at the end. The file appears under its name only once it\n"

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Whirlpane as the saver of the real xsecurelock, on an Xvfb screen of its own, run as an
 # ordinary user made for the test: xsecurelock runs XSECURELOCK_SAVER (here a script that
-# adds options) with -root and names the window in XSCREENSAVER_WINDOW, in decimal. Locked, the saver fills the screen and its
-# colours move; a key press starts the authentication, here a module that lets the user in
-# at once (the password dialog needs PAM and a password), and on unlocking xsecurelock stops
-# the hack, which is gone within 5 s.
+# adds options) with -root and names the window in XSCREENSAVER_WINDOW, in decimal. Locked,
+# the saver fills the screen and its colours move; a key press starts the authentication,
+# here a module that lets the user in at once (the password dialog needs PAM and a
+# password), and on unlocking xsecurelock stops the hack, which is gone within 5 s.
 #   xsecurelock.sh WHIRLPANE
 set -euo pipefail
 whirlpane=$(realpath -s "$1")
