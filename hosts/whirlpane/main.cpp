@@ -48,10 +48,9 @@ int RunCommand(int argc, char** argv)
     SavingOptions& options = line.saving;
 
     // Without a home there is no folder of the user's to find the add-on in or to keep the
-    // settings in, and no shared folder stands in for one. A hack keeps no settings.
-    const bool hack = options.presentation == Presentation::kForeignWindow;
+    // settings in, and no shared folder stands in for one.
     if ((addonPath.empty() && platform::ScreenSaverFolder().empty())
-        || (!hack && SettingsStore::DefaultPath().empty())) {
+        || SettingsStore::DefaultPath().empty()) {
         std::fprintf(stderr, "whirlpane: %s\n", platform::NoHomeReason().c_str());
         return 1;
     }
