@@ -7,7 +7,8 @@ set -euo pipefail
 
 build=(cmake make g++ pkg-config libpng-dev libgif-dev libvpx-dev libsdl2-dev libsdl2-ttf-dev
     libfontconfig1-dev fonts-dejavu-core)
-test=(libgtest-dev xvfb xauth xdotool imagemagick x11-utils python3 xscreensaver libxml2-utils
+test=(libgtest-dev xvfb xauth xdotool imagemagick x11-utils python3 xscreensaver xsecurelock
+    mate-screensaver dbus-daemon dconf-gsettings-backend libglib2.0-bin libxml2-utils
     clang libclang-rt-14-dev xclip libx11-dev xfonts-base debhelper dpkg-dev lintian binutils ffmpeg)
 bench=(libbenchmark-dev xvfb xauth)
 deb=(debhelper dpkg-dev lintian)
@@ -39,6 +40,9 @@ if [ "$(id -u)" -eq 0 ]; then
     export DEBIAN_FRONTEND=noninteractive
     apt-get update -qq
     apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    # Fonts installed alongside others (MATE's brings its own) are all in fontconfig's cache
+    # before the first test asks it for DejaVu Sans.
+    fc-cache >/dev/null 2>&1 || true
 else
     echo "Some packages are missing. Install them with:"
     echo "  sudo apt-get install ${missing[*]}"

@@ -59,7 +59,8 @@ const CommandInfo kCommands[] = {
     { kRun, "run", "whirlpane [run] [OPTIONS]",
         "Saves the screen now, full screen, until a key, a click or a mouse move (or Ctrl-C,\n"
         "or SIGTERM). The default command. With -root or -window-id it runs as an XScreenSaver\n"
-        "hack, which XScreenSaver stops with SIGTERM." },
+        "hack, which XScreenSaver stops with SIGTERM; a hack runs with the settings of its\n"
+        "options and the defaults for the others, not with the stored ones." },
     { kRecord, "record", "whirlpane record FILE.gif|FILE.webm|FILE.png [OPTIONS]",
         "Records the saver into a file, with no display needed: an animated GIF, a WebM video\n"
         "(VP9), or a PNG of the frame at the end. The file appears under its name only once it\n"
@@ -188,16 +189,26 @@ bool ParseInt32(const std::string& text, int32* value)
     return true;
 }
 
-// An X window id from 1 to kMaxWindowId: hexadecimal with 0x (either case), otherwise
-// decimal, or hexadecimal for XSCREENSAVER_WINDOW, which is always written so.
-bool ParseWindowId(const std::string& text, bool hexadecimal, unsigned long* id)
+// An X window id from 1 to kMaxWindowId, the rule of XScreenSaver's own hacks: hexadecimal
+// after 0x (or 0X), otherwise decimal. XScreenSaver and MATE's screen saver name the window
+// in hexadecimal, xsecurelock in decimal. Blanks around it are taken where XScreenSaver's
+// hacks take them (XSCREENSAVER_WINDOW), never in a command line's value.
+bool ParseWindowId(std::string text, bool blanksAround, unsigned long* id)
 {
+    if (blanksAround) {
+        const char* const kBlanks = " \t\n\v\f\r";
+        size_t first = text.find_first_not_of(kBlanks);
+        if (first == std::string::npos)
+            return false;
+        text = text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+    }
+    bool hexadecimal = false;
     std::string digits = text;
     if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
         digits = digits.substr(2);
         hexadecimal = true;
     }
-    if (digits.empty() || digits.size() > 16)
+    if (digits.empty() || digits.size() > 20)
         return false;
     for (char c : digits) {
         if (!(hexadecimal ? std::isxdigit(static_cast<unsigned char>(c))
@@ -356,8 +367,8 @@ int ParseCommandLine(const std::vector<std::string>& args, CommandLine* line)
         if (!hasWindowId) {
             const char* named = std::getenv("XSCREENSAVER_WINDOW");
             if (named != nullptr && !ParseWindowId(named, true, &windowId)) {
-                return Refuse(std::string("XSCREENSAVER_WINDOW is not an X window id (hexadecimal, ")
-                    + kWindowIdRange + "): " + Quoted(named));
+                return Refuse(std::string("XSCREENSAVER_WINDOW is not an X window id ") + kWindowIdRange
+                    + " (decimal, or hexadecimal with 0x): " + Quoted(named));
             }
         }
         options.foreignWindow = windowId;

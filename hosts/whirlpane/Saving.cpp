@@ -70,10 +70,18 @@ std::unique_ptr<platform::ScreenPresenter> MakePresenter(const SavingOptions& op
 
 int RunSaving(const Addon& addon, SettingsStore& store, const SavingOptions& options)
 {
-    std::string warning;
-    BMessage loaded = store.Load(&warning);
-    if (!warning.empty())
-        std::fprintf(stderr, "whirlpane: %s\n", warning.c_str());
+    // A hack runs with the values its host gives on the command line and the defaults for
+    // the rest: XScreenSaver's settings dialog leaves out an option that stands at its
+    // default, so a stored value would run in its place. The store is neither read nor
+    // written by a hack.
+    const bool hack = options.presentation == Presentation::kForeignWindow;
+    BMessage loaded;
+    if (!hack) {
+        std::string warning;
+        loaded = store.Load(&warning);
+        if (!warning.empty())
+            std::fprintf(stderr, "whirlpane: %s\n", warning.c_str());
+    }
     // The saver itself needs no text; only the counter does, and it is left out.
     if (options.showFrameRate) {
         std::string fontError = platform::FontError();
@@ -173,7 +181,7 @@ int RunSaving(const Addon& addon, SettingsStore& store, const SavingOptions& opt
     // Only values changed while running are written (this run's own values are not kept):
     // a store that could not be read is left as it is until the user has other settings.
     BMessage changes = ChangedSettings(given, archive);
-    if (!changes.IsEmpty()) {
+    if (!hack && !changes.IsEmpty()) {
         std::string error;
         if (!store.Update(changes, &error)) {
             std::fprintf(stderr, "whirlpane: %s\n", error.c_str());

@@ -124,9 +124,12 @@ takes=$(sed -n 2p <<<"$err")
 [ -z "$(ls -A "$work/here")" ] && [ ! -e "$store" ] \
     || fail "a refused command left files: $(ls -A "$work/here")"
 
-# XSCREENSAVER_WINDOW, hexadecimal as XScreenSaver writes it: a wrong one is refused the same
-# way; a good one gets as far as loading the add-on (here one that is not there).
-for value in 0 0x0 -1 20000000 0x100000000 ffffffffffffffffffff zz nan inf "" 0x " 1f" 1f.0; do
+# XSCREENSAVER_WINDOW, read as XScreenSaver's hacks read it: hexadecimal after 0x (as
+# XScreenSaver and MATE write it), otherwise decimal (as xsecurelock writes it), blanks
+# around it allowed. A wrong one is refused the same way; a good one gets as far as loading
+# the add-on (here one that is not there).
+for value in 0 0x0 00 -1 +5 536870912 0x20000000 0x100000000 18446744073709551617 1f 0x1g \
+    ffffffffffffffffffff zz nan inf "" " " 0x "0x 1f" "1 2" 1f.0 31.0 0x1f.; do
     XSCREENSAVER_WINDOW=$value whirlpane --root --addon "$work/none"
     [ "$status" -eq 2 ] && grep -qF "whirlpane: XSCREENSAVER_WINDOW is not an X window id" <<<"$err" \
         || fail "XSCREENSAVER_WINDOW='$value': status $status, said: $err"
@@ -142,8 +145,13 @@ while IFS='|' read -r variable args; do
     [ "$status" -eq 1 ] && grep -qF 'not loading the add-on' <<<"$err" \
         || fail "'$variable' '$args' refused: status $status, said: $err"
 done <<'EOF'
-1f|--root
+0x1f|--root
 0x1FFFFFFF|-root
+536870911|--root
+31|--root
+00000000000000000031|--root
+ 0x1f |--root
+	31	|-root
 |run --seconds 86400
 |record out.gif --seconds 0.001
 |config --seconds 1e-3

@@ -58,7 +58,7 @@ failures=0
 # place | kind | command | exit status | what it says (PATH: the special file)
 cases=(
     "store|fifo|record OUT.gif --seconds 1|0|cannot read the settings in PATH (KIND); using the defaults"
-    "store|fifo|--root --seconds 1|0|cannot read the settings in PATH (KIND); using the defaults"
+    "store|fifo|--root --seconds 1|0|"
     "store|fifo|config --seconds 1|0|cannot read the settings in PATH (KIND); using the defaults"
     "store|socket|run --window --seconds 1|0|cannot read the settings in PATH (KIND); using the defaults"
     "store|device|record OUT.gif --seconds 1|0|cannot read the settings in PATH (KIND); using the defaults"
