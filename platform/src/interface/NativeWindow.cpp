@@ -34,7 +34,8 @@ void NativeWindow::Open(const std::string& title, int x, int y, int width, int h
             openError_ = error;
             return;
         }
-        Uint32 flags = SDL_WINDOW_SHOWN | (resizable ? SDL_WINDOW_RESIZABLE : 0);
+        Uint32 flags = SDL_WINDOW_SHOWN | (resizable ? SDL_WINDOW_RESIZABLE : 0)
+            | (fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
         if (dialog_)
             x = y = SDL_WINDOWPOS_CENTERED;
         window_ = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
@@ -96,6 +97,7 @@ void NativeWindow::SetTitle(const std::string& title)
 
 void NativeWindow::SetFullScreen(bool enable)
 {
+    fullScreen_ = enable;
     if (!open_)
         return;
     RunOnUIThread([&] {

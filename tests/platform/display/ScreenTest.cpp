@@ -20,6 +20,9 @@ namespace {
 
 testing::Environment* const gXServer = testing::AddGlobalTestEnvironment(new XServerEnvironment);
 
+// The screen is opened as "saver screen"; the desktop lists it under the application's name.
+const char* const kSaverWindowTitle = "Whirlpane";
+
 // First in this file, so that it runs before anything else starts the internal UI thread
 // when the whole program runs in one process.
 TEST(HostEventLoopTest, ServesTheScreenOnTheHostThreadWhichMayStopItFromTheLoop)
@@ -98,7 +101,7 @@ TEST(WindowTest, ShowsThePictureAndKeepsItsShapeWhenResized)
     ASSERT_EQ(screen.Status(), B_OK) << platform::LastPresentationError();
     ShowPicture(screen, kFirst);
     std::string window;
-    ASSERT_TRUE(Eventually([&] { return !(window = FindWindow("saver screen")).empty(); }));
+    ASSERT_TRUE(Eventually([&] { return !(window = FindWindow(kSaverWindowTitle)).empty(); }));
     EXPECT_EQ(AwaitPicture(window, 640, 480, { 0, 0, 1 }, kFirst), "");
 
     RunCommand("xdotool windowsize " + window + " 960 480");
@@ -115,7 +118,7 @@ TEST(RendererChoiceTest, WithoutAGraphicsDeviceTheScreenLoadsNoOpenGL)
     ASSERT_EQ(screen.Status(), B_OK) << platform::LastPresentationError();
     ShowPicture(screen, kFirst);
     std::string window;
-    ASSERT_TRUE(Eventually([&] { return !(window = FindWindow("saver screen")).empty(); }));
+    ASSERT_TRUE(Eventually([&] { return !(window = FindWindow(kSaverWindowTitle)).empty(); }));
     EXPECT_EQ(AwaitPicture(window, 640, 480, { 0, 0, 1 }, kFirst), "");
 
     std::ifstream maps("/proc/self/maps");
@@ -133,11 +136,11 @@ TEST(ScreenQuitTest, DestroysTheWindowAndFreesTheDisplayForTheNextScreen)
                                    : platform::MakeWindowPresenter);
         ASSERT_EQ(screen.Status(), B_OK) << platform::LastPresentationError();
         ShowPicture(screen, kFirst);
-        ASSERT_TRUE(Eventually([] { return !FindWindow("saver screen").empty(); }));
+        ASSERT_TRUE(Eventually([] { return !FindWindow(kSaverWindowTitle).empty(); }));
 
         screen.Quit();
         EXPECT_FALSE(VideoInUse()) << "SDL's video is still open";
-        EXPECT_TRUE(Eventually([] { return FindWindow("saver screen").empty(); }))
+        EXPECT_TRUE(Eventually([] { return FindWindow(kSaverWindowTitle).empty(); }))
             << "the window is still there";
     }
 }
