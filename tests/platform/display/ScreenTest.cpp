@@ -7,6 +7,8 @@
 #include <platform/EventLoop.h>
 #include <platform/Presenters.h>
 
+#include <AppDefs.h>
+#include <DirectWindow.h>
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -143,6 +145,23 @@ TEST(ScreenQuitTest, DestroysTheWindowAndFreesTheDisplayForTheNextScreen)
         EXPECT_TRUE(Eventually([] { return FindWindow(kSaverWindowTitle).empty(); }))
             << "the window is still there";
     }
+}
+
+// A host sets its window full screen before it decides to show it, and shows it only when
+// there is something to show in it.
+TEST(DirectWindowTest, SetFullScreenBeforeItIsShownOpensOverTheWholeScreen)
+{
+    BDirectWindow* window
+        = new BDirectWindow(BRect(0, 0, 639, 479), "host window", B_TITLED_WINDOW, 0);
+    window->SetFullScreen(true);
+    EXPECT_TRUE(FindWindow("host window").empty()) << "shown before Show";
+    window->Show();
+    std::string id;
+    ASSERT_TRUE(Eventually([&] { return !(id = FindWindow("host window")).empty(); }));
+    std::string geometry = RunCommand("xdotool getwindowgeometry " + id);
+    EXPECT_NE(geometry.find("Geometry: 1280x1024"), std::string::npos) << geometry;
+    window->PostMessage(B_QUIT_REQUESTED);
+    EXPECT_TRUE(Eventually([] { return FindWindow("host window").empty(); }));
 }
 
 TEST(UserInputTest, KeysClicksAndRealMovesAreInputSmallJittersAreNot)
