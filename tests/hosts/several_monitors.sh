@@ -3,18 +3,31 @@
 # down: each shows the whole picture scaled to fit, 4:3 kept, with black bars (above and
 # below on the 1280 x 1024 one, left and right on the 1024 x 576 one); the colours move on
 # both; one window named for the application covers them; a click on the second ends it.
-#   several_monitors.sh WHIRLPANE
+# With --window-manager the same under openbox.
+#   several_monitors.sh WHIRLPANE [--window-manager]
 set -euo pipefail
 whirlpane=$1
+window_manager=${2:-}
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/two_monitors.sh"
 
 work=$(mktemp -d)
 pid=
-trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null || true; stop_two_monitors; rm -rf "$work"' EXIT
+wm=
+trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null || true; [ -z "$wm" ] || kill "$wm" 2>/dev/null || true
+    stop_two_monitors; rm -rf "$work"' EXIT
 export HOME=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
 
 start_two_monitors "$work" 1280x1024 1024x576 1280x224
+if [ "$window_manager" = --window-manager ]; then
+    openbox >"$work/wm.txt" 2>&1 &
+    wm=$!
+    for _ in $(seq 1 50); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+        sleep 0.1
+    done
+    xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || { echo "FAIL: openbox did not start"; exit 1; }
+fi
 # The pointer waits on the second monitor, where the click will come.
 xdotool mousemove 1800 500
 
@@ -97,4 +110,4 @@ grep '"Whirlpane"' "$work/tree.txt" | grep -q '("whirlpane" "whirlpane")  2304x1
 if grep -E '"saver screen"|640x480' "$work/tree.txt"; then
     fail "a second window of the saver's"
 fi
-echo "several monitors: ok (RMSE $difference between the two pictures)"
+echo "several monitors${wm:+ under openbox}: ok (RMSE $difference between the two pictures)"
