@@ -16,7 +16,10 @@ start_two_monitors() {
         echo "SKIP: Xorg needs root here"
         exit 77
     fi
+    # A folder of its own for the configuration snippets, so that none of the machine's
+    # applies; Xorg takes no empty one.
     mkdir -p "$work/xorg.d"
+    echo '# nothing' >"$work/xorg.d/00-nothing.conf"
     # No input devices of the machine's own (the tests' input is XTEST's), and no video
     # memory beyond what two monitors take.
     cat >"$work/xorg.conf" <<CONF
