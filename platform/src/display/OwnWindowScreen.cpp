@@ -37,9 +37,12 @@ SDL_Window* OwnWindowScreen::MakeWindow(const char*, bool*, std::string* error)
         // it is made to cover the screen from the start, and without a frame.
         flags |= SDL_WINDOW_BORDERLESS;
         MonitorLayout layout = LayOutMonitors(DisplayBounds());
-        if (layout.areas.size() > 1) {
+        SDL_Rect first {};
+        bool one = SDL_GetDisplayBounds(0, &first) == 0 && SDL_RectEquals(&first, &layout.bounds);
+        if (!layout.areas.empty() && !one) {
             // SDL's full screen is one monitor's; one window over all of them, each showing
-            // a picture of its own, covers the others too.
+            // a picture of its own (mirrored ones sharing the largest's), covers the others
+            // too.
             place = layout.bounds;
             areas_ = layout.areas;
         } else {
