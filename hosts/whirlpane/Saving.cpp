@@ -119,10 +119,10 @@ int RunSaving(const Addon& addon, SettingsStore& store, const SavingOptions& opt
         view = new BView(window->Bounds(), "saver view", B_FOLLOW_ALL, B_WILL_DRAW);
         view->SetViewColor({ 0, 0, 0, 255 });
         window->AddChild(view);
-        if (options.presentation == Presentation::kFullScreen) {
-            window->Show();
+        // Full screen, it stays off the desktop while the saver's own screen covers it: only
+        // a refused display brings it out, to show the module's message.
+        if (options.presentation == Presentation::kFullScreen)
             window->SetFullScreen(true);
-        }
 
         if (options.blanket) {
             block = MakeBlanketBlock(archive);
@@ -149,9 +149,13 @@ int RunSaving(const Addon& addon, SettingsStore& store, const SavingOptions& opt
             } else {
                 std::fprintf(stderr, "whirlpane: cannot take the display: %s%s\n", error.c_str(),
                     LimitsNote().c_str());
-                if (options.presentation == Presentation::kForeignWindow)
+                if (options.presentation == Presentation::kForeignWindow) {
                     session.Finish(1);
-                else if (!platform::IsWindowOnScreen(window))
+                    return;
+                }
+                if (options.presentation == Presentation::kFullScreen)
+                    window->Show();
+                if (!platform::IsWindowOnScreen(window))
                     session.Finish(kNoDisplay);
             }
         }

@@ -80,9 +80,9 @@ stopped() { ! kill -0 "$pid" 2>/dev/null; }
 # The program and its arguments; what shows that it runs (a window's title, or the foreign
 # window drawn into); the status it ends with.
 cases=(
-    "whirlpane run|saver screen|1"
-    "whirlpane run --window|saver screen|1"
-    "whirlpane run --blanket|saver screen|1"
+    "whirlpane run|Whirlpane|1"
+    "whirlpane run --window|Whirlpane|1"
+    "whirlpane run --blanket|Whirlpane|1"
     "whirlpane run --window-id|foreign|1"
     "whirlpane config|Whirlpane Settings|1"
     "whirlpane config --blanket|Whirlpane Settings|1"

@@ -62,7 +62,7 @@ watch_for() {
 # name | arguments | the window to watch for the saver (root: the root window) | exit status |
 # what it says on stderr besides the note that no settings are stored yet
 cases=(
-    "the saver in a window|run --window --seconds 4 --drawing-speed 11|^saver screen$|0|"
+    "the saver in a window|run --window --seconds 4 --drawing-speed 11|^Whirlpane$|0|"
     "a recording|record $work/out.png --seconds 2 --drawing-speed 11||0|"
     "the hack with --fps|--root --fps --seconds 4 --drawing-speed 11|root|0|no frame rate shown: $no_font"
     "the settings panel|config --seconds 4|^Whirlpane Settings$|1|cannot show the settings panel: $no_font"

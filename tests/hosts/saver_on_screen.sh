@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The saver through the whirlpane command, full screen on a 1280 x 1024 X server of its own:
 # the picture fills the 4:3 area with black bars above and below, and a moment later, while
-# no picture is being drawn, the colours have moved on.
+# no picture is being drawn, the colours have moved on. The saver's window is the only one it
+# maps, named for the application.
 #   saver_on_screen.sh WHIRLPANE [--blanket]
 set -euo pipefail
 whirlpane=$1
@@ -31,6 +32,7 @@ sleep 1
 import -window root "$work/first.png"
 sleep 0.5
 import -window root "$work/second.png"
+xwininfo -root -tree >"$work/tree.txt"
 kill -TERM "$pid"
 status=0
 wait "$pid" || status=$?
@@ -51,4 +53,8 @@ lit=$(convert "$work/first.png" -crop 1280x960+0+32 +repage -fill white +opaque 
 awk -v lit="$lit" 'BEGIN { exit !(lit > 0.5) }' || fail "only $lit of the 4:3 area shows the picture"
 changed=$(compare -metric AE "$work/first.png" "$work/second.png" null: 2>&1 || true)
 awk -v n="${changed%% *}" 'BEGIN { exit !(n > 100000) }' || fail "only $changed pixels changed"
+windows=$(grep -E '^ +0x[0-9a-f]+ "' "$work/tree.txt" || true)
+[ "$windows" != "" ] && [ "$(echo "$windows" | wc -l)" -eq 1 ] \
+    && echo "$windows" | grep -q '"Whirlpane": ("whirlpane" "whirlpane")  1280x1024+0+0' \
+    || fail "the saver's windows are not the one named for the application: $windows"
 echo "saver on screen: ok ($lit of the area lit, $changed pixels changed)"

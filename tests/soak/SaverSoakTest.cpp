@@ -18,9 +18,9 @@
 
 namespace {
 
-// The host's window and the view it hands the module, as the whirlpane command makes them:
-// shown full screen when it saves the whole screen, hidden when the saver is shown in a
-// window of its own.
+// The host's window and the view it hands the module: shown full screen when it saves the
+// whole screen, as a host may (the whirlpane command keeps it off the screen unless the
+// display is refused), hidden when the saver is shown in a window of its own.
 class HostWindow {
 public:
     explicit HostWindow(bool shownFullScreen)

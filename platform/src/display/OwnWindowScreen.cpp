@@ -1,5 +1,8 @@
 #include "OwnWindowScreen.h"
 
+#include "ApplicationTitle.h"
+#include "MonitorLayout.h"
+
 namespace platform {
 
 namespace {
@@ -20,25 +23,45 @@ OwnWindowScreen::~OwnWindowScreen()
     Close();
 }
 
-SDL_Window* OwnWindowScreen::MakeWindow(const char* title, bool*, std::string* error)
+SDL_Window* OwnWindowScreen::MakeWindow(const char*, bool*, std::string* error)
 {
     Uint32 flags = SDL_WINDOW_HIDDEN;
     SDL_Rect place { SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, style_.width,
         style_.height };
     if (style_.resizable)
         flags |= SDL_WINDOW_RESIZABLE;
+    areas_.clear();
     if (style_.fullScreen) {
         // Full screen on X is the window manager's doing; with none (a bare X server, Xvfb)
         // the window would keep its first size while SDL believed it covered the screen. So
         // it is made to cover the screen from the start, and without a frame.
-        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
-        if (SDL_GetDisplayBounds(0, &place) != 0)
-            place = SDL_Rect { 0, 0, style_.width, style_.height };
+        flags |= SDL_WINDOW_BORDERLESS;
+        MonitorLayout layout = LayOutMonitors(DisplayBounds());
+        SDL_Rect first {};
+        bool one = SDL_GetDisplayBounds(0, &first) == 0 && SDL_RectEquals(&first, &layout.bounds);
+        if (!layout.areas.empty() && !one) {
+            // SDL's full screen is one monitor's; one window over all of them, each showing
+            // a picture of its own (mirrored ones sharing the largest's), covers the others
+            // too.
+            place = layout.bounds;
+            areas_ = layout.areas;
+        } else {
+            flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+            if (SDL_GetDisplayBounds(0, &place) != 0)
+                place = SDL_Rect { 0, 0, style_.width, style_.height };
+        }
     }
-    SDL_Window* window = SDL_CreateWindow(title, place.x, place.y, place.w, place.h, flags);
+    // The module names its screen for itself; the desktop lists the application.
+    SDL_Window* window = SDL_CreateWindow(kApplicationTitle, place.x, place.y, place.w,
+        place.h, flags);
     if (window == nullptr)
         *error = std::string("cannot create the screen's window: ") + SDL_GetError();
     return window;
+}
+
+std::vector<SDL_Rect> OwnWindowScreen::PictureAreas() const
+{
+    return areas_;
 }
 
 void OwnWindowScreen::ShowWindow()

@@ -23,11 +23,13 @@ private:
     void ShowWindow() override;
     void ReleaseWindow() override;
     void WindowEvent(const SDL_Event& event) override;
+    std::vector<SDL_Rect> PictureAreas() const override;
 
     bool IsOurs(Uint32 windowID) const;
     void FollowPointer(int x, int y);
 
     const WindowStyle style_;
+    std::vector<SDL_Rect> areas_; // one for each monitor, when full screen spans several
     // The UI thread's own.
     bool pointerHidden_ = false;
     bool pointerAnchored_ = false;

@@ -1,6 +1,7 @@
 // The frame drawn through an SDL renderer: looked up into a streaming texture, which the
 // renderer scales into the window. The way for a GPU.
 #include "FrameConversion.h"
+#include "MonitorLayout.h"
 #include "PresentationError.h"
 #include "ScreenPainter.h"
 
@@ -69,10 +70,10 @@ public:
         int outWidth = 0;
         int outHeight = 0;
         SDL_GetRendererOutputSize(renderer_, &outWidth, &outHeight);
-        SDL_Rect picture = FitPicture(width, height, outWidth, outHeight);
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
-        SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
+        for (const SDL_Rect& picture : PicturePlaces(width, height, Areas(), outWidth, outHeight))
+            SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
         if (overlay != nullptr && overlay->image != nullptr) {
             if (overlay_ == nullptr || overlayVersion_ != overlay->version) {
                 if (overlay_ != nullptr)

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -36,6 +37,16 @@ public:
 
     // The renderer lost its textures.
     virtual void Reset() {}
+
+    // The parts of the window that each show the picture, in window pixels: one for each
+    // monitor that a full-screen window spans. None: the whole window shows one picture.
+    void SetAreas(std::vector<SDL_Rect> areas) { areas_ = std::move(areas); }
+
+protected:
+    const std::vector<SDL_Rect>& Areas() const { return areas_; }
+
+private:
+    std::vector<SDL_Rect> areas_;
 };
 
 // Chooses the way for `window`. On the software path the window's surface, when its pixels

@@ -56,6 +56,7 @@ bool SdlScreen::OpenOnUIThread(const char* title, std::string* error)
         CloseOnUIThread();
         return false;
     }
+    painter_->SetAreas(PictureAreas());
     if (showFrameRate_)
         frameRate_ = std::make_unique<FrameRateOverlay>();
 

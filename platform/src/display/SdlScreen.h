@@ -40,6 +40,9 @@ protected:
     virtual void WindowEvent(const SDL_Event& event) = 0;
     // Asked on each turn while shown: whether the window has gone.
     virtual bool WindowLost() { return false; }
+    // The parts of the window that each show the picture, asked once the window is made
+    // (ScreenPainter::SetAreas). None: the whole window.
+    virtual std::vector<SDL_Rect> PictureAreas() const { return {}; }
 
     SDL_Window* Window() const { return window_; }
     // The whole window is to be drawn again at the next refresh.

@@ -3,7 +3,10 @@
 // shown, and only the picture's part of the window is sent to the X server. The way for the
 // software path.
 #include "FrameConversion.h"
+#include "MonitorLayout.h"
 #include "ScreenPainter.h"
+
+#include <vector>
 
 namespace platform {
 
@@ -29,7 +32,7 @@ private:
     SDL_Window* const window_;
     SDL_PixelFormat* const format_;
     const uint32 black_;
-    FrameScaler scaler_;
+    std::vector<FrameScaler> scalers_; // one for each place the picture is shown
     // The surface last drawn into: a window that changes size gets a new one, whose pixels
     // are undefined.
     SDL_Surface* surface_ = nullptr;
@@ -52,7 +55,8 @@ bool SurfacePainter::Paint(const uint8* indices, int width, int height,
         whole = true;
     }
 
-    SDL_Rect picture = FitPicture(width, height, surface->w, surface->h);
+    std::vector<SDL_Rect> pictures = PicturePlaces(width, height, Areas(), surface->w,
+        surface->h);
     if (whole)
         SDL_FillRect(surface, nullptr, black_);
     else if (!SDL_RectEmpty(&overlayPlace_))
@@ -60,14 +64,22 @@ bool SurfacePainter::Paint(const uint8* indices, int width, int height,
 
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
         return false;
-    uint8* origin = static_cast<uint8*>(surface->pixels)
-        + static_cast<size_t>(picture.y) * surface->pitch
-        + static_cast<size_t>(picture.x) * sizeof(uint32);
-    scaler_.Scale(indices, width, height, table, origin, surface->pitch, picture.w, picture.h);
+    scalers_.resize(pictures.size());
+    for (size_t i = 0; i < pictures.size(); i++) {
+        const SDL_Rect& picture = pictures[i];
+        if (SDL_RectEmpty(&picture))
+            continue;
+        uint8* origin = static_cast<uint8*>(surface->pixels)
+            + static_cast<size_t>(picture.y) * surface->pitch
+            + static_cast<size_t>(picture.x) * sizeof(uint32);
+        scalers_[i].Scale(indices, width, height, table, origin, surface->pitch, picture.w,
+            picture.h);
+    }
     if (SDL_MUSTLOCK(surface))
         SDL_UnlockSurface(surface);
 
-    SDL_Rect changed[2] = { picture, overlayPlace_ };
+    std::vector<SDL_Rect> changed = pictures;
+    SDL_Rect overlayChange = overlayPlace_;
     overlayPlace_ = SDL_Rect {};
     if (overlay != nullptr && overlay->image != nullptr) {
         SDL_Rect place { 0, surface->h - overlay->image->h, overlay->image->w,
@@ -76,10 +88,12 @@ bool SurfacePainter::Paint(const uint8* indices, int width, int height,
         if (SDL_BlitSurface(overlay->image, nullptr, surface, &place) == 0)
             overlayPlace_ = place;
     }
-    SDL_UnionRect(&changed[1], &overlayPlace_, &changed[1]);
-    int count = SDL_RectEmpty(&changed[1]) ? 1 : 2;
+    SDL_UnionRect(&overlayChange, &overlayPlace_, &overlayChange);
+    if (!SDL_RectEmpty(&overlayChange))
+        changed.push_back(overlayChange);
     int status = whole ? SDL_UpdateWindowSurface(window_)
-                       : SDL_UpdateWindowSurfaceRects(window_, changed, count);
+                       : SDL_UpdateWindowSurfaceRects(window_, changed.data(),
+                           static_cast<int>(changed.size()));
     return status == 0;
 }
 

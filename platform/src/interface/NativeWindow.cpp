@@ -43,6 +43,15 @@ void NativeWindow::Open(const std::string& title, int x, int y, int width, int h
         Uint32 flags = SDL_WINDOW_SHOWN | (resizable ? SDL_WINDOW_RESIZABLE : 0);
         if (dialog_)
             x = y = SDL_WINDOWPOS_CENTERED;
+        SDL_Rect screen;
+        if (fullScreen_ && SDL_GetDisplayBounds(0, &screen) == 0) {
+            // Without a window manager nobody else would make it cover the screen.
+            flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
+            x = screen.x;
+            y = screen.y;
+            width = screen.w;
+            height = screen.h;
+        }
         window_ = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
         if (window_ != nullptr)
             renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -104,6 +113,7 @@ void NativeWindow::SetTitle(const std::string& title)
 
 void NativeWindow::SetFullScreen(bool enable)
 {
+    fullScreen_ = enable;
     if (!open_)
         return;
     RunOnUIThread([&] {

@@ -34,6 +34,7 @@ public:
     void Open(const std::string& title, int x, int y, int width, int height, bool resizable);
     void Close();
     void SetTitle(const std::string& title);
+    // Kept for a window opened later, as it opens.
     void SetFullScreen(bool enable);
     // Pixels; a maximum of 0 or less sets no maximum. Kept for a window opened later.
     void SetSizeLimits(int minWidth, int maxWidth, int minHeight, int maxHeight);
@@ -73,6 +74,7 @@ private:
     uint64_t presented_ = 0;
     std::atomic<bool> open_ { false };
     bool dialog_ = false;
+    std::atomic<bool> fullScreen_ { false };
     // Guards the two below.
     mutable std::mutex errorLock_;
     std::string openError_;

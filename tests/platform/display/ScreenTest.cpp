@@ -7,6 +7,8 @@
 #include <platform/EventLoop.h>
 #include <platform/Presenters.h>
 
+#include <AppDefs.h>
+#include <DirectWindow.h>
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -20,6 +22,9 @@ using namespace display_test;
 namespace {
 
 testing::Environment* const gXServer = testing::AddGlobalTestEnvironment(new XServerEnvironment);
+
+// The screen is opened as "saver screen"; the desktop lists it under the application's name.
+const char* const kSaverWindowTitle = "Whirlpane";
 
 // First in this file, so that it runs before anything else starts the internal UI thread
 // when the whole program runs in one process.
@@ -105,7 +110,7 @@ TEST(WindowTest, ShowsThePictureAndKeepsItsShapeWhenResized)
     ASSERT_EQ(screen.Status(), B_OK) << platform::LastPresentationError();
     ShowPicture(screen, kFirst);
     std::string window;
-    ASSERT_TRUE(Eventually([&] { return !(window = FindWindow("saver screen")).empty(); }));
+    ASSERT_TRUE(Eventually([&] { return !(window = FindWindow(kSaverWindowTitle)).empty(); }));
     EXPECT_EQ(AwaitPicture(window, 640, 480, { 0, 0, 1 }, kFirst), "");
 
     RunCommand("xdotool windowsize " + window + " 960 480");
@@ -122,7 +127,7 @@ TEST(RendererChoiceTest, WithoutAGraphicsDeviceTheScreenLoadsNoOpenGL)
     ASSERT_EQ(screen.Status(), B_OK) << platform::LastPresentationError();
     ShowPicture(screen, kFirst);
     std::string window;
-    ASSERT_TRUE(Eventually([&] { return !(window = FindWindow("saver screen")).empty(); }));
+    ASSERT_TRUE(Eventually([&] { return !(window = FindWindow(kSaverWindowTitle)).empty(); }));
     EXPECT_EQ(AwaitPicture(window, 640, 480, { 0, 0, 1 }, kFirst), "");
 
     std::ifstream maps("/proc/self/maps");
@@ -140,13 +145,30 @@ TEST(ScreenQuitTest, DestroysTheWindowAndFreesTheDisplayForTheNextScreen)
                                    : platform::MakeWindowPresenter);
         ASSERT_EQ(screen.Status(), B_OK) << platform::LastPresentationError();
         ShowPicture(screen, kFirst);
-        ASSERT_TRUE(Eventually([] { return !FindWindow("saver screen").empty(); }));
+        ASSERT_TRUE(Eventually([] { return !FindWindow(kSaverWindowTitle).empty(); }));
 
         screen.Quit();
         EXPECT_FALSE(VideoInUse()) << "SDL's video is still open";
-        EXPECT_TRUE(Eventually([] { return FindWindow("saver screen").empty(); }))
+        EXPECT_TRUE(Eventually([] { return FindWindow(kSaverWindowTitle).empty(); }))
             << "the window is still there";
     }
+}
+
+// A host sets its window full screen before it decides to show it, and shows it only when
+// there is something to show in it.
+TEST(DirectWindowTest, SetFullScreenBeforeItIsShownOpensOverTheWholeScreen)
+{
+    BDirectWindow* window
+        = new BDirectWindow(BRect(0, 0, 639, 479), "host window", B_TITLED_WINDOW, 0);
+    window->SetFullScreen(true);
+    EXPECT_TRUE(FindWindow("host window").empty()) << "shown before Show";
+    window->Show();
+    std::string id;
+    ASSERT_TRUE(Eventually([&] { return !(id = FindWindow("host window")).empty(); }));
+    std::string geometry = RunCommand("xdotool getwindowgeometry " + id);
+    EXPECT_NE(geometry.find("Geometry: 1280x1024"), std::string::npos) << geometry;
+    window->PostMessage(B_QUIT_REQUESTED);
+    EXPECT_TRUE(Eventually([] { return FindWindow("host window").empty(); }));
 }
 
 TEST(UserInputTest, KeysClicksAndRealMovesAreInputSmallJittersAreNot)
