@@ -1,0 +1,60 @@
+# Shell functions the Xvfb benchmarks share: starting the saver or its bare baseline in one
+# of the three modes, reading the present-timing line both write, and CPU ticks from /proc.
+# Sourced; the caller sets `whirlpane`, `bare` (bare-sdl-presenter) and `work`.
+
+# The X id of the root window, the foreign window of --root.
+root_window() { xwininfo -root | awk '/Window id:/ { print $4 }'; }
+
+# Starts, in the background, the saver (who=saver) or the bare presenter (who=bare) in
+# `mode` (window, full or root) for about `seconds`, with its standard error in `log`; sets
+# `pid`, and `started`, the wall-clock time just before it started.
+start_run() {
+    local who=$1 mode=$2 seconds=$3 log=$4
+    started=$(date +%s.%N)
+    if [ "$who" = bare ]; then
+        if [ "$mode" = root ]; then
+            "$bare" root "$(root_window)" 2>"$log" &
+        else
+            "$bare" "$mode" 2>"$log" &
+        fi
+    else
+        case "$mode" in
+        window) WHIRLPANE_PRESENT_TIMING=1 "$whirlpane" run --window --seconds "$((seconds + 5))" 2>"$log" & ;;
+        full) WHIRLPANE_PRESENT_TIMING=1 "$whirlpane" run --seconds "$((seconds + 5))" 2>"$log" & ;;
+        root) WHIRLPANE_PRESENT_TIMING=1 "$whirlpane" --root 2>"$log" & ;;
+        esac
+    fi
+    pid=$!
+}
+
+# Stops the run with SIGTERM and waits for it (killing one that does not stop in 10 s).
+stop_run() {
+    kill -TERM "$pid" 2>/dev/null || true
+    for _ in $(seq 100); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -KILL "$pid" 2>/dev/null && echo "'$pid' did not stop on SIGTERM within 10 s" >&2
+    wait "$pid" 2>/dev/null || true
+}
+
+# The present-timing line's figures from `log`, as "frames median p99 first_shown
+# window_width window_height", or nothing.
+timing_of() {
+    sed -n 's/^present timing: .* in a \([0-9]*\) x \([0-9]*\) window: \([0-9]*\) frames, median \([0-9.]*\) us, 99th percentile \([0-9.]*\) us, first frame shown at \([0-9.]*\)$/\3 \4 \5 \6 \1 \2/p' "$1" | tail -n 1
+}
+
+# Ticks of CPU (user and system) that process `pid` has used, all its threads together.
+process_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+
+# One line per thread of process `pid`: "tid ticks name".
+thread_ticks() {
+    local task
+    for task in /proc/"$1"/task/*; do
+        awk -v tid="${task##*/}" '{
+            sub(/^[^(]*\(/, ""); name = $0; sub(/\).*$/, "", name); sub(/^.*\) /, "")
+            # after the name, utime and stime are the 12th and 13th fields
+            print tid, $12 + $13, name
+        }' "$task/stat" 2>/dev/null || true
+    done
+}
