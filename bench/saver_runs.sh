@@ -1,5 +1,5 @@
 # Shell functions the Xvfb benchmarks share: starting the saver or its bare baseline in one
-# of the three modes, reading the present-timing line both write, and CPU ticks from /proc.
+# of the three modes, reading the present-timing line both write, and the threads' CPU time from /proc.
 # Sourced; the caller sets `whirlpane`, `bare` (bare-sdl-presenter) and `work`.
 
 # The X id of the root window, the foreign window of --root.
@@ -44,17 +44,12 @@ timing_of() {
     sed -n 's/^present timing: .* in a \([0-9]*\) x \([0-9]*\) window: \([0-9]*\) frames, median \([0-9.]*\) us, 99th percentile \([0-9.]*\) us, first frame shown at \([0-9.]*\)$/\3 \4 \5 \6 \1 \2/p' "$1" | tail -n 1
 }
 
-# Ticks of CPU (user and system) that process `pid` has used, all its threads together.
-process_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
-
-# One line per thread of process `pid`: "tid ticks name".
-thread_ticks() {
+# One line per thread of process `pid`: "tid nanoseconds name", the time it has run on a
+# CPU (schedstat counts in nanoseconds, where stat counts in ticks of 10 ms).
+thread_times() {
     local task
     for task in /proc/"$1"/task/*; do
-        awk -v tid="${task##*/}" '{
-            sub(/^[^(]*\(/, ""); name = $0; sub(/\).*$/, "", name); sub(/^.*\) /, "")
-            # after the name, utime and stime are the 12th and 13th fields
-            print tid, $12 + $13, name
-        }' "$task/stat" 2>/dev/null || true
+        { read -r ran _ <"$task/schedstat" && read -r name <"$task/comm" \
+            && echo "${task##*/} $ran $name"; } 2>/dev/null || true
     done
 }
