@@ -9,7 +9,7 @@ build=(cmake make g++ pkg-config libpng-dev libgif-dev libvpx-dev libsdl2-dev li
     libfontconfig1-dev fonts-dejavu-core)
 test=(libgtest-dev xvfb xauth xdotool imagemagick x11-utils python3 xscreensaver libxml2-utils
     clang libclang-rt-14-dev xclip libx11-dev xfonts-base debhelper dpkg-dev lintian binutils ffmpeg)
-bench=(libbenchmark-dev xvfb xauth)
+bench=(libbenchmark-dev xvfb xauth x11-utils xscreensaver-data-extra)
 deb=(debhelper dpkg-dev lintian)
 
 wanted=()
