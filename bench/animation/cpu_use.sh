@@ -6,7 +6,8 @@
 # the time each ran on a CPU over SECONDS after a second to settle. Beside the saver's figure, its threads' shares:
 # presenting (the UI thread), the palette cycler and the drawing thread. Xvfb reports no
 # refresh rate, so both present at the saver's rate for virtual displays (30 a second).
-# Target: at most 1.3 times the bare presenter in each mode. No figure fails the run.
+# Target: at most 1.3 times the bare presenter in each mode. No figure fails the run; windows
+# of different sizes do.
 #   cpu_use.sh WHIRLPANE BARE_SDL_PRESENTER [SECONDS]
 set -euo pipefail
 whirlpane=$1
@@ -23,8 +24,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export HOME=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
 
-# Runs one program in one mode; leaves "cpu_percent frames elapsed" in $work/use, the
-# threads' run times over the measured time in $work/threads, and the process's id in `pid`.
+# Runs one program (saver or bare) in one mode; leaves "cpu_percent frames elapsed" in
+# $work/use, its window's size in $work/WHO.size, the threads' run times over the measured
+# time in $work/threads, and the process's id in `pid`.
 measure() {
     local who=$1 mode=$2
     start_run "$who" "$mode" "$((seconds + 1))" "$work/$who.log"
@@ -36,8 +38,9 @@ measure() {
     end=$(date +%s.%N)
     thread_times "$pid" >"$work/after"
     stop_run
-    local frames
-    frames=$(timing_of "$work/$who.log" | awk '{ print $1 }')
+    local frames size
+    read -r frames _ _ _ size <<<"$(timing_of "$work/$who.log")"
+    echo "${size:-unknown}" | tr ' ' x >"$work/$who.size"
     awk 'NR == FNR { before[$1] = $2; next } { print $1, $2 - before[$1], substr($0, index($0, $3)) }' \
         "$work/before" "$work/after" >"$work/threads"
     awk -v s="$begin" -v e="$end" -v f="${frames:-0}" '{ ran += $2 }
@@ -63,6 +66,7 @@ shares() {
         }'
 }
 
+status=0
 echo "CPU use, as a share of one core over $seconds s on a 1280 x 1024 Xvfb screen, at 30 frames a"
 echo "second: the saver against a bare SDL presenter of the same size and rate. Target: at most 1.3."
 for mode in window full root; do
@@ -71,6 +75,13 @@ for mode in window full root; do
     saverShares=$(shares "$pid" "$elapsed")
     measure bare "$mode"
     read -r plain plainFrames _ <"$work/use"
+    # The comparison holds only where both windows are of one size: a bare full screen
+    # that stays small would make the X server copy a fraction of each frame.
+    if [ "$(cat "$work/saver.size")" != "$(cat "$work/bare.size")" ]; then
+        echo "cpu use, $mode: the windows differ: the saver's $(cat "$work/saver.size")," \
+            "the bare presenter's $(cat "$work/bare.size")" >&2
+        status=1
+    fi
     awk -v mode="$mode" -v s="$saver" -v b="$plain" -v sf="$saverFrames" -v bf="$plainFrames" \
         -v shares="$saverShares" 'BEGIN {
         where = mode == "window" ? "640 x 480 window" : mode == "full" ? "full screen" : "--root"
@@ -80,3 +91,4 @@ for mode in window full root; do
         printf "%-17s   the saver'"'"'s threads: %s\n", "", shares
     }'
 done
+exit $status
