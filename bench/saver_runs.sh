@@ -53,3 +53,11 @@ thread_times() {
             && echo "${task##*/} $ran $name"; } 2>/dev/null || true
     done
 }
+
+# The process id of the X server of DISPLAY, from the lock file it keeps; empty if unknown.
+x_server_pid() {
+    local number=${DISPLAY#*:}
+    number=${number%%.*}
+    local lock="/tmp/.X$number-lock"
+    [ -f "$lock" ] && [ ! -L "$lock" ] && tr -dc '0-9' <"$lock"
+}

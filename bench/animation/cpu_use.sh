@@ -3,11 +3,12 @@
 # (bare-sdl-presenter) that shows a frame of the same size at the same rate, measured one
 # after the other on the same 1280 x 1024 Xvfb screen: in a 640 x 480 window, full screen,
 # and --root in the screen's root window. Only each program's own threads are counted, by
-# the time each ran on a CPU over SECONDS after a second to settle. Beside the saver's figure, its threads' shares:
-# presenting (the UI thread), the palette cycler and the drawing thread. Xvfb reports no
-# refresh rate, so both present at the saver's rate for virtual displays (30 a second).
-# Target: at most 1.3 times the bare presenter in each mode. No figure fails the run; windows
-# of different sizes do.
+# the time each ran on a CPU over SECONDS after a second to settle. Beside the saver's
+# figure, its threads' shares: presenting (the UI thread), the palette cycler and the
+# drawing thread; and what the X server used meanwhile, which the ratio leaves out. Xvfb
+# reports no refresh rate, so both present at the saver's rate for virtual displays (30 a
+# second). Target: at most 1.3 times the bare presenter in each mode. No figure fails the
+# run; windows of different sizes do.
 #   cpu_use.sh WHIRLPANE BARE_SDL_PRESENTER [SECONDS]
 set -euo pipefail
 whirlpane=$1
@@ -25,27 +26,30 @@ trap 'rm -rf "$work"' EXIT
 export HOME=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
 
 # Runs one program (saver or bare) in one mode; leaves "cpu_percent frames elapsed" in
-# $work/use, its window's size in $work/WHO.size, the threads' run times over the measured
+# $work/use (and the X server's share meanwhile), its window's size in $work/WHO.size, the threads' run times over the measured
 # time in $work/threads, and the process's id in `pid`.
 measure() {
     local who=$1 mode=$2
     start_run "$who" "$mode" "$((seconds + 1))" "$work/$who.log"
     sleep 1
-    local begin end
+    local begin end server_before=0 server_after=0
     thread_times "$pid" >"$work/before"
+    [ -n "$server" ] && server_before=$(thread_times "$server" | awk '{ t += $2 } END { print t + 0 }')
     begin=$(date +%s.%N)
     sleep "$seconds"
     end=$(date +%s.%N)
     thread_times "$pid" >"$work/after"
+    [ -n "$server" ] && server_after=$(thread_times "$server" | awk '{ t += $2 } END { print t + 0 }')
     stop_run
     local frames size
     read -r frames _ _ _ size <<<"$(timing_of "$work/$who.log")"
     echo "${size:-unknown}" | tr ' ' x >"$work/$who.size"
     awk 'NR == FNR { before[$1] = $2; next } { print $1, $2 - before[$1], substr($0, index($0, $3)) }' \
         "$work/before" "$work/after" >"$work/threads"
-    awk -v s="$begin" -v e="$end" -v f="${frames:-0}" '{ ran += $2 }
-        END { printf "%.3f %d %.3f\n", 100 * ran / 1e9 / (e - s), f, e - s }' "$work/threads" \
-        >"$work/use"
+    awk -v s="$begin" -v e="$end" -v f="${frames:-0}" -v x="$((server_after - server_before))" \
+        '{ ran += $2 } END {
+            printf "%.3f %d %.3f %.3f\n", 100 * ran / 1e9 / (e - s), f, e - s, 100 * x / 1e9 / (e - s)
+        }' "$work/threads" >"$work/use"
 }
 
 # The threads' shares over ELAPSED seconds, from $work/threads of the saver's process MAIN:
@@ -66,15 +70,16 @@ shares() {
         }'
 }
 
+server=$(x_server_pid)
 status=0
 echo "CPU use, as a share of one core over $seconds s on a 1280 x 1024 Xvfb screen, at 30 frames a"
 echo "second: the saver against a bare SDL presenter of the same size and rate. Target: at most 1.3."
 for mode in window full root; do
     measure saver "$mode"
-    read -r saver saverFrames elapsed <"$work/use"
+    read -r saver saverFrames elapsed saverServer <"$work/use"
     saverShares=$(shares "$pid" "$elapsed")
     measure bare "$mode"
-    read -r plain plainFrames _ <"$work/use"
+    read -r plain plainFrames _ plainServer <"$work/use"
     # The comparison holds only where both windows are of one size: a bare full screen
     # that stays small would make the X server copy a fraction of each frame.
     if [ "$(cat "$work/saver.size")" != "$(cat "$work/bare.size")" ]; then
@@ -83,12 +88,15 @@ for mode in window full root; do
         status=1
     fi
     awk -v mode="$mode" -v s="$saver" -v b="$plain" -v sf="$saverFrames" -v bf="$plainFrames" \
-        -v shares="$saverShares" 'BEGIN {
+        -v shares="$saverShares" -v xs="$saverServer" -v xb="$plainServer" -v known="$server" 'BEGIN {
         where = mode == "window" ? "640 x 480 window" : mode == "full" ? "full screen" : "--root"
         ratio = b > 0 ? s / b : 0
         printf "%-17s saver %.2f %% (%d frames), bare %.2f %% (%d frames): ratio %.2f, %s\n",
             where, s, sf, b, bf, ratio, ratio <= 1.3 ? "met" : "OVER TARGET"
         printf "%-17s   the saver'"'"'s threads: %s\n", "", shares
+        if (known != "")
+            printf "%-17s   the X server meanwhile: %.2f %% beside the saver, %.2f %% beside the bare one\n",
+                "", xs, xb
     }'
 done
 exit $status
