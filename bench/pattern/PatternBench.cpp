@@ -42,7 +42,7 @@ using pattern_math::kSqrt;
 const double kRandomTarget = 1.15;
 const int kPicturesPerComposition = 11;
 // 2048 doubles, 16 KiB: a chunk of arguments stays in the first-level cache while its calls
-// run, and the clock read around it costs a hundredth of a nanosecond per call.
+// run, and the two clock reads around it cost some 0.02 ns per call.
 const size_t kChunk = 2048;
 
 volatile double sink;
