@@ -8,7 +8,7 @@
 
 namespace pattern_math {
 
-enum MathFunction { kSqrt, kAsin, kSin, kCos, kPow, kFloor, kMathFunctionCount };
+enum MathFunction { kSqrt, kAsin, kSin, kCos, kSinCos, kPow, kFloor, kMathFunctionCount };
 
 // Defined by the program that records: every wrapper below hands it its arguments (second is
 // pow's exponent, 0 for the others) before it calls the library.
@@ -42,6 +42,15 @@ inline double Cos(double v)
 {
     PATTERN_MATH_RECORD(kCos, v, 0);
     return std::cos(v);
+}
+
+// The sine and the cosine of one angle: the compiler makes the two calls one sincos, and the
+// recording counts it as the one call it is.
+inline void SinCos(double v, double* sine, double* cosine)
+{
+    PATTERN_MATH_RECORD(kSinCos, v, 0);
+    *sine = std::sin(v);
+    *cosine = std::cos(v);
 }
 
 inline double Pow(double base, double exponent)

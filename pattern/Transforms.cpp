@@ -29,8 +29,11 @@ void Twist::CalculateBatch(
     for (int i = 0; i < count; i++)
         phi[i] = ToFloat(theta[i] + static_cast<double>(kTwoPi) * turn[i]);
     for (int i = 0; i < count; i++) {
-        outX[i] = ToFloat(centerX_ + static_cast<double>(r[i]) * Cos(phi[i]));
-        outY[i] = ToFloat(centerY_ + static_cast<double>(r[i]) * Sin(phi[i]));
+        double sine;
+        double cosine;
+        SinCos(phi[i], &sine, &cosine);
+        outX[i] = ToFloat(centerX_ + static_cast<double>(r[i]) * cosine);
+        outY[i] = ToFloat(centerY_ + static_cast<double>(r[i]) * sine);
     }
 }
 

@@ -1,45 +1,102 @@
 #!/usr/bin/env bash
-# The saver's CPU use at the default settings over 20 seconds, as a share of one core:
-# in a 640 x 480 window on an Xvfb screen (target at most 4 %) and full screen on a
-# 1280 x 1024 Xvfb screen (target at most 10 %). Only the saver's own process is counted.
-# Xvfb reports no refresh rate, so the saver presents there at its rate for virtual displays.
-#   cpu_use.sh WHIRLPANE [SECONDS]
+# The saver's CPU use at the default settings, against a bare SDL presenter
+# (bare-sdl-presenter) that shows a frame of the same size at the same rate, measured one
+# after the other on the same 1280 x 1024 Xvfb screen: in a 640 x 480 window, full screen,
+# and --root in the screen's root window. Only each program's own threads are counted, by
+# the time each ran on a CPU over SECONDS after a second to settle. Beside the saver's
+# figure, its threads' shares: presenting (the UI thread), the palette cycler and the
+# drawing thread; and what the X server used meanwhile, which the ratio leaves out. Xvfb
+# reports no refresh rate, so both present at the saver's rate for virtual displays (30 a
+# second). Target: at most 1.3 times the bare presenter in each mode. No figure fails the
+# run; windows of different sizes do.
+#   cpu_use.sh WHIRLPANE BARE_SDL_PRESENTER [SECONDS]
 set -euo pipefail
 whirlpane=$1
-seconds=${2:-20}
+bare=$2
+seconds=${3:-10}
+here=$(cd "$(dirname "$0")/.." && pwd)
 if [ -z "${WHIRLPANE_UNDER_XVFB:-}" ]; then
-    status=0
-    for mode in window full; do
-        WHIRLPANE_UNDER_XVFB=$mode xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$whirlpane" "$seconds" \
-            || status=1
-    done
-    exit $status
+    WHIRLPANE_UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
 fi
+# shellcheck source=../saver_runs.sh
+. "$here/saver_runs.sh"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export HOME=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
-flags=""
-target=10
-if [ "$WHIRLPANE_UNDER_XVFB" = window ]; then
-    flags=--window
-    target=4
-fi
-"$whirlpane" run $flags --seconds $((seconds + 3)) >"$work/out.txt" 2>&1 &
-pid=$!
-ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
-hz=$(getconf CLK_TCK)
-sleep 2
-before=$(ticks)
-start=$(date +%s.%N)
-sleep "$seconds"
-after=$(ticks)
-end=$(date +%s.%N)
-wait "$pid" || true
-awk -v b="$before" -v a="$after" -v s="$start" -v e="$end" -v hz="$hz" -v t="$target" \
-    -v mode="$WHIRLPANE_UNDER_XVFB" 'BEGIN {
-        use = 100 * (a - b) / hz / (e - s)
-        printf "cpu use, %s: %.2f %% of one core over %.1f s; target at most %d %%: ratio %.2f, %s\n",
-            (mode == "window" ? "640 x 480 window" : "full screen 1280 x 1024"), use, e - s, t,
-            use / t, (use <= t ? "met" : "NOT MET")
+
+# Runs one program (saver or bare) in one mode; leaves "cpu_percent frames elapsed" in
+# $work/use (and the X server's share meanwhile), its window's size in $work/WHO.size, the threads' run times over the measured
+# time in $work/threads, and the process's id in `pid`.
+measure() {
+    local who=$1 mode=$2
+    start_run "$who" "$mode" "$((seconds + 1))" "$work/$who.log"
+    sleep 1
+    local begin end server_before=0 server_after=0
+    thread_times "$pid" >"$work/before"
+    [ -n "$server" ] && server_before=$(thread_times "$server" | awk '{ t += $2 } END { print t + 0 }')
+    begin=$(date +%s.%N)
+    sleep "$seconds"
+    end=$(date +%s.%N)
+    thread_times "$pid" >"$work/after"
+    [ -n "$server" ] && server_after=$(thread_times "$server" | awk '{ t += $2 } END { print t + 0 }')
+    stop_run
+    local frames size
+    read -r frames _ _ _ size <<<"$(timing_of "$work/$who.log")"
+    echo "${size:-unknown}" | tr ' ' x >"$work/$who.size"
+    awk 'NR == FNR { before[$1] = $2; next } { print $1, $2 - before[$1], substr($0, index($0, $3)) }' \
+        "$work/before" "$work/after" >"$work/threads"
+    awk -v s="$begin" -v e="$end" -v f="${frames:-0}" -v x="$((server_after - server_before))" \
+        '{ ran += $2 } END {
+            printf "%.3f %d %.3f %.3f\n", 100 * ran / 1e9 / (e - s), f, e - s, 100 * x / 1e9 / (e - s)
+        }' "$work/threads" >"$work/use"
+}
+
+# The threads' shares over ELAPSED seconds, from $work/threads of the saver's process MAIN:
+# the UI thread is "ui" where the host runs one of its own and the main thread otherwise;
+# the first "cycle colors" thread is the cycler, the second the drawing thread.
+shares() {
+    sort -n "$work/threads" | awk -v main="$1" -v s="$2" '
+        { tid = $1; t = $2; $1 = ""; $2 = ""; name = substr($0, 3) }
+        name == "ui" { ui += t; hasui = 1; next }
+        tid == main { mainthread = t; next }
+        name == "cycle colors" { if (++workers == 1) cycler += t; else drawing += t; next }
+        { other += t }
+        END {
+            if (!hasui) ui = mainthread; else other += mainthread
+            p = 100 / 1e9 / s
+            printf "presenting %.2f %%, cycler %.2f %%, drawing %.2f %%, other %.2f %%", ui * p,
+                cycler * p, drawing * p, other * p
+        }'
+}
+
+server=$(x_server_pid)
+status=0
+echo "CPU use, as a share of one core over $seconds s on a 1280 x 1024 Xvfb screen, at 30 frames a"
+echo "second: the saver against a bare SDL presenter of the same size and rate. Target: at most 1.3."
+for mode in window full root; do
+    measure saver "$mode"
+    read -r saver saverFrames elapsed saverServer <"$work/use"
+    saverShares=$(shares "$pid" "$elapsed")
+    measure bare "$mode"
+    read -r plain plainFrames _ plainServer <"$work/use"
+    # The comparison holds only where both windows are of one size: a bare full screen
+    # that stays small would make the X server copy a fraction of each frame.
+    if [ "$(cat "$work/saver.size")" != "$(cat "$work/bare.size")" ]; then
+        echo "cpu use, $mode: the windows differ: the saver's $(cat "$work/saver.size")," \
+            "the bare presenter's $(cat "$work/bare.size")" >&2
+        status=1
+    fi
+    awk -v mode="$mode" -v s="$saver" -v b="$plain" -v sf="$saverFrames" -v bf="$plainFrames" \
+        -v shares="$saverShares" -v xs="$saverServer" -v xb="$plainServer" -v known="$server" 'BEGIN {
+        where = mode == "window" ? "640 x 480 window" : mode == "full" ? "full screen" : "--root"
+        ratio = b > 0 ? s / b : 0
+        printf "%-17s saver %.2f %% (%d frames), bare %.2f %% (%d frames): ratio %.2f, %s\n",
+            where, s, sf, b, bf, ratio, ratio <= 1.3 ? "met" : "OVER TARGET"
+        printf "%-17s   the saver'"'"'s threads: %s\n", "", shares
+        if (known != "")
+            printf "%-17s   the X server meanwhile: %.2f %% beside the saver, %.2f %% beside the bare one\n",
+                "", xs, xb
     }'
+done
+exit $status

@@ -97,10 +97,17 @@ int RunSurfaceWindow(bool fullScreen)
     SDL_Window* window = SDL_CreateWindow("bare", place.x, place.y, place.w, place.h, flags);
     if (window == nullptr)
         return Fail("no window");
+    bool sizeSaid = false;
     for (Uint8 shade = 0; !gStop; shade++) {
         SDL_Surface* surface = SDL_GetWindowSurface(window);
         if (surface == nullptr)
             return Fail("no window surface");
+        // Said once, so that the benchmark can check that a full screen is really full size.
+        if (!sizeSaid) {
+            std::printf("surface %d x %d\n", surface->w, surface->h);
+            std::fflush(stdout);
+            sizeSaid = true;
+        }
         SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, shade, 255 - shade, shade / 2));
         SDL_UpdateWindowSurface(window);
         PumpEvents();

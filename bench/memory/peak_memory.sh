@@ -18,6 +18,7 @@ if [ -z "${WHIRLPANE_UNDER_XVFB:-}" ]; then
 fi
 
 work=$(mktemp -d)
+screen="1280 x 1024"
 trap 'rm -rf "$work"' EXIT
 export HOME=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
 
@@ -78,10 +79,15 @@ for case in "window:640 x 480 window:run --window" "full:full screen 1280 x 1024
     IFS=: read -r mode name command <<<"$case"
     # shellcheck disable=SC2086 # the command's words
     if ! saver=$(measure "$whirlpane" $command --seconds $((seconds + 20))) \
-        || ! plain=$(measure "$bare" "$mode") \
+        || ! plain=$(measure "$bare" "$mode") || ! cp "$work/out.txt" "$work/bare-$mode.txt" \
         || ! probed=$(measure "$bare" "$mode" gl-probe); then
         status=1
         continue
+    fi
+    if [ "$mode" = full ] && ! grep -q "^surface $screen\$" "$work/bare-$mode.txt"; then
+        echo "peak memory: the bare full-screen program's window is not $screen:" \
+            "$(cat "$work/bare-$mode.txt")" >&2
+        status=1
     fi
     base=$plain
     [ "$against" = probed ] && base=$probed
@@ -90,10 +96,18 @@ for case in "window:640 x 480 window:run --window" "full:full screen 1280 x 1024
         m = 1024
         printf "%-30s %9.1f %8.1f %8.1f %+12.1f\n", name ", peak", saver[1] / m, bare[1] / m,
             probed[1] / m, (saver[1] - base[1]) / m
+        if (name ~ /^full screen/) {
+            over = (saver[1] - base[1]) / m
+            summary = sprintf("full screen against the bare full-screen program: %+.1f MiB (target at most +6): %s",
+                over, over <= 6 ? "met" : "OVER TARGET")
+        }
         printf "%-30s %9.1f %8.1f %8.1f %+12.1f\n", "  resident Mesa GL", saver[2] / m,
             bare[2] / m, probed[2] / m, (saver[2] - base[2]) / m
         printf "%-30s %9.1f %8.1f %8.1f %+12.1f\n", "  resident private", saver[3] / m,
             bare[3] / m, probed[3] / m, (saver[3] - base[3]) / m
-    }'
+        if (summary != "")
+            print summary > "/dev/stderr"
+    }' 2>>"$work/summary"
 done
+cat "$work/summary"
 exit $status

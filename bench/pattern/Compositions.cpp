@@ -64,7 +64,8 @@ const FixedBuilder kFixed[] = {
         false },
 };
 
-const unsigned kRandomSeeds[] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 };
+const unsigned kRandomSeeds[] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18,
+    19, 20, 21, 22, 23, 24 };
 
 const FixedBuilder* FindFixed(const std::string& name)
 {

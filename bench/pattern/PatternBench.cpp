@@ -1,13 +1,21 @@
 // The pattern engine against its floor: the time per pixel of whole 640 x 480 pictures, next
 // to the time that the bare C-library calls of the same evaluations take, measured side by
 // side in one run. The calls come from pattern-math-recorder, which renders each picture
-// once with an engine built to record them; here they are replayed from flat arrays.
+// once with an engine built to record them, counted as the compiled engine makes them (the
+// sine and cosine of one angle are one sincos); here they are replayed from flat arrays.
+//
+// The arrays hold tens of megabytes, and reading them is no part of the floor: they are
+// replayed in chunks that fit the first-level cache, each read once untimed before its calls
+// are timed. The reading alone is timed too, and printed beside.
 //
 // Each picture is rendered and its calls replayed in turn, several times; the best time of
-// each side is kept, so that a busy machine disturbs the ratio as little as it can. The run
-// reports the ratio against its target but does not fail on it.
+// each side is kept, so that a busy machine disturbs the ratio as little as it can. The
+// random compositions are also summed per kind, by the transform whose result reaches the
+// pixels (the last one). The run reports the ratios against their target but does not fail
+// on them.
 
 #include "Compositions.h"
+#include "FunctionInspector.h"
 #include "MathCalls.h"
 
 #include <benchmark/benchmark.h>
@@ -28,19 +36,25 @@ using pattern_math::kCos;
 using pattern_math::kFloor;
 using pattern_math::kPow;
 using pattern_math::kSin;
+using pattern_math::kSinCos;
 using pattern_math::kSqrt;
 
-const double kRandomTarget = 1.25;
+const double kRandomTarget = 1.15;
 const int kPicturesPerComposition = 11;
+// 2048 doubles, 16 KiB: a chunk of arguments stays in the first-level cache while its calls
+// run, and the two clock reads around it cost some 0.02 ns per call.
+const size_t kChunk = 2048;
 
 volatile double sink;
 
 struct Result {
-    const Composition* composition;
+    const Composition* composition = nullptr;
     bool measured = false;
     double renderSeconds = 0;
     double floorSeconds = 0;
+    double readSeconds = 0; // reading the floor's arguments, which the floor leaves out
     double callsPerPixel = 0;
+    std::string kind; // the class of the last transform, or "no transform"
 };
 
 std::vector<Result> results;
@@ -56,36 +70,89 @@ bool RecordCalls(const Composition& composition, MathCalls& calls)
     return pclose(pipe) == 0 && ok;
 }
 
-// One loop per function over its own array, each summed into the sink so that no call can
-// be left out. (Where the engine takes the sine and the cosine of one angle, the compiler may
-// make that one sincos call; the floor replays the two calls that the source makes.)
-template<typename Call>
-void ReplayEach(const std::vector<double>& arguments, Call call)
-{
-    double sum = 0;
-    for (double argument : arguments)
-        sum += call(argument);
-    sink = sum;
-}
-
-void Replay(const MathCalls& calls)
-{
-    ReplayEach(calls.arguments[kSqrt], [](double v) { return std::sqrt(v); });
-    ReplayEach(calls.arguments[kAsin], [](double v) { return std::asin(v); });
-    ReplayEach(calls.arguments[kSin], [](double v) { return std::sin(v); });
-    ReplayEach(calls.arguments[kCos], [](double v) { return std::cos(v); });
-    ReplayEach(calls.arguments[kFloor], [](double v) { return std::floor(v); });
-    const std::vector<double>& bases = calls.arguments[kPow];
-    double sum = 0;
-    for (size_t i = 0; i < bases.size(); i++)
-        sum += std::pow(bases[i], calls.exponents[i]);
-    sink = sum;
-}
-
 double SecondsBetween(std::chrono::steady_clock::time_point start,
     std::chrono::steady_clock::time_point end)
 {
     return std::chrono::duration<double>(end - start).count();
+}
+
+struct ReplayTime {
+    double calls = 0;
+    double reading = 0;
+};
+
+// Replays one function's calls, one chunk at a time: each chunk's arguments are first read
+// (summed, so that the reading cannot be left out), then its calls are timed, their results
+// stored as the engine stores them, with no chain from one call to the next; the results are
+// summed afterwards, untimed, so that no call can be left out. `Call` takes the index of a
+// call and returns its result.
+template<typename Call>
+void ReplayEach(size_t count, const std::vector<const std::vector<double>*>& inputs, Call call,
+    ReplayTime& time)
+{
+    static double results[kChunk];
+    double sum = 0;
+    for (size_t begin = 0; begin < count; begin += kChunk) {
+        size_t end = std::min(count, begin + kChunk);
+        auto start = std::chrono::steady_clock::now();
+        double read = 0;
+        for (const std::vector<double>* input : inputs) {
+            for (size_t i = begin; i < end; i++)
+                read += (*input)[i];
+        }
+        sink = read;
+        auto readDone = std::chrono::steady_clock::now();
+        for (size_t i = begin; i < end; i++)
+            results[i - begin] = call(i);
+        auto called = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(results);
+        for (size_t i = begin; i < end; i++)
+            sum += results[i - begin];
+        time.reading += SecondsBetween(start, readDone);
+        time.calls += SecondsBetween(readDone, called);
+    }
+    sink = sum;
+}
+
+template<typename Function>
+void ReplayOne(const std::vector<double>& arguments, Function function, ReplayTime& time)
+{
+    ReplayEach(arguments.size(), { &arguments },
+        [&](size_t i) { return function(arguments[i]); }, time);
+}
+
+ReplayTime Replay(const MathCalls& calls)
+{
+    ReplayTime time;
+    ReplayOne(calls.arguments[kSqrt], [](double v) { return std::sqrt(v); }, time);
+    ReplayOne(calls.arguments[kAsin], [](double v) { return std::asin(v); }, time);
+    ReplayOne(calls.arguments[kSin], [](double v) { return std::sin(v); }, time);
+    ReplayOne(calls.arguments[kCos], [](double v) { return std::cos(v); }, time);
+    ReplayOne(calls.arguments[kSinCos], [](double v) {
+        double sine;
+        double cosine;
+        sincos(v, &sine, &cosine);
+        return sine + cosine;
+    }, time);
+    ReplayOne(calls.arguments[kFloor], [](double v) { return std::floor(v); }, time);
+    const std::vector<double>& bases = calls.arguments[kPow];
+    ReplayEach(bases.size(), { &bases, &calls.exponents },
+        [&](size_t i) { return std::pow(bases[i], calls.exponents[i]); }, time);
+    return time;
+}
+
+// The kind of a composition: the transform whose result reaches the pixels.
+std::string KindOf(Function& function)
+{
+    int32 count = FunctionInspector::Transforms(function).CountItems();
+    if (count == 0)
+        return "no transform";
+    PreCalc* last = FunctionInspector::TransformAt(function, count - 1);
+    std::string name = dynamic_cast<Twist*>(last) != nullptr ? "Twist"
+        : dynamic_cast<Lens1*>(last) != nullptr              ? "Lens1"
+        : dynamic_cast<Func1*>(last) != nullptr              ? "Func1"
+                                                             : "another transform";
+    return count == 1 ? name + " alone" : name + " last of " + std::to_string(count);
 }
 
 void BM_Picture(benchmark::State& state, Result* result)
@@ -110,17 +177,20 @@ void BM_Picture(benchmark::State& state, Result* result)
         return;
     }
 
+    result->kind = KindOf(function);
+
     double bestRender = std::numeric_limits<double>::infinity();
     double bestFloor = bestRender;
+    double bestRead = bestRender;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         function.Draw(centre.x, centre.y);
         auto drawn = std::chrono::steady_clock::now();
-        Replay(calls);
-        auto replayed = std::chrono::steady_clock::now();
+        ReplayTime replay = Replay(calls);
         double render = SecondsBetween(start, drawn);
         bestRender = std::min(bestRender, render);
-        bestFloor = std::min(bestFloor, SecondsBetween(drawn, replayed));
+        bestFloor = std::min(bestFloor, replay.calls);
+        bestRead = std::min(bestRead, replay.reading);
         state.SetIterationTime(render);
     }
     benchmark::DoNotOptimize(bits.data());
@@ -128,9 +198,11 @@ void BM_Picture(benchmark::State& state, Result* result)
     result->measured = true;
     result->renderSeconds = bestRender;
     result->floorSeconds = bestFloor;
+    result->readSeconds = bestRead;
     result->callsPerPixel = static_cast<double>(calls.CallCount()) / kPixels;
     state.counters["ns_px"] = bestRender * 1e9 / kPixels;
     state.counters["floor_ns_px"] = bestFloor * 1e9 / kPixels;
+    state.counters["reading_ns_px"] = bestRead * 1e9 / kPixels;
     state.counters["ratio"] = bestRender / bestFloor;
     state.counters["calls_px"] = result->callsPerPixel;
 }
@@ -142,48 +214,74 @@ std::string TargetText()
     return text;
 }
 
+struct Totals {
+    double render = 0;
+    double floor = 0;
+    int count = 0;
+
+    void Add(const Result& result)
+    {
+        render += result.renderSeconds;
+        floor += result.floorSeconds;
+        count++;
+    }
+};
+
+void PrintTotals(const char* label, const Totals& totals)
+{
+    double ratio = totals.render / totals.floor;
+    std::printf("%-34s %3d %9.2f %13.2f %7.3f  %s\n", label, totals.count,
+        totals.render * 1e9 / (totals.count * kPixels),
+        totals.floor * 1e9 / (totals.count * kPixels), ratio,
+        ratio <= kRandomTarget ? "met" : "OVER TARGET");
+}
+
 void PrintSummary()
 {
-    std::printf("\nPattern engine against the bare C-library calls of the same evaluations\n"
-                "(best of %d whole %d x %d pictures each, no pauses between rings)\n\n",
+    std::printf("\nPattern engine against the bare C-library calls of the same evaluations, as the\n"
+                "compiled engine makes them (best of %d whole %d x %d pictures each, no pauses\n"
+                "between rings; reading the recorded arguments is left out of the floor and shown\n"
+                "beside it)\n\n",
         kPicturesPerComposition, kWidth, kHeight);
-    std::printf("%-14s %9s %13s %9s %7s\n", "picture", "ns/pixel", "floor ns/px", "calls/px",
-        "ratio");
+    std::printf("%-14s %9s %13s %11s %9s %7s  %s\n", "picture", "ns/pixel", "floor ns/px",
+        "reading/px", "calls/px", "ratio", "kind");
 
-    double randomRender = 0;
-    double randomFloor = 0;
-    int randomCount = 0;
+    std::vector<std::pair<std::string, Totals>> kinds;
+    Totals random;
     for (const Result& result : results) {
         if (!result.measured)
             continue;
         const Composition& composition = *result.composition;
         double ratio = result.renderSeconds / result.floorSeconds;
-        std::string note;
+        std::string note = result.kind;
         if (composition.noLibraryCalls)
-            note = "  no library call of its own: the floor is only the quantisation's "
-                   "floor(), no target";
-        else if (composition.random)
-            note = (ratio <= kRandomTarget ? "  within " : "  above ") + TargetText();
-        std::printf("%-14s %9.2f %13.2f %9.2f %7.3f%s\n", composition.name.c_str(),
+            note += "; no library call of its own: the floor is only the quantisation's "
+                    "floor(), no target";
+        std::printf("%-14s %9.2f %13.2f %11.2f %9.2f %7.3f  %s\n", composition.name.c_str(),
             result.renderSeconds * 1e9 / kPixels, result.floorSeconds * 1e9 / kPixels,
-            result.callsPerPixel, ratio, note.c_str());
-        if (composition.random) {
-            randomRender += result.renderSeconds;
-            randomFloor += result.floorSeconds;
-            randomCount++;
-        }
+            result.readSeconds * 1e9 / kPixels, result.callsPerPixel, ratio, note.c_str());
+        if (!composition.random)
+            continue;
+        random.Add(result);
+        auto kind = std::find_if(kinds.begin(), kinds.end(),
+            [&](const std::pair<std::string, Totals>& entry) { return entry.first == result.kind; });
+        if (kind == kinds.end())
+            kind = kinds.insert(kinds.end(), { result.kind, Totals() });
+        kind->second.Add(result);
     }
-    if (randomCount == 0)
+    if (random.count == 0)
         return;
 
-    double ratio = randomRender / randomFloor;
-    std::printf("\nRandom compositions, all %d together: %.2f ns/pixel against a floor of %.2f, "
-                "ratio %.3f, target at most %s: %s\n",
-        randomCount, randomRender * 1e9 / (randomCount * kPixels),
-        randomFloor * 1e9 / (randomCount * kPixels), ratio, TargetText().c_str(),
-        ratio <= kRandomTarget ? "PASS" : "OVER TARGET");
-    if (ratio > kRandomTarget)
-        std::printf("(Not counted as a failure: on a busy machine run it again.)\n");
+    std::sort(kinds.begin(), kinds.end(),
+        [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::printf("\nRandom compositions by kind (the transform that reaches the pixels); target at "
+                "most %s\n%-34s %3s %9s %13s %7s\n",
+        TargetText().c_str(), "kind", "n", "ns/pixel", "floor ns/px", "ratio");
+    for (const auto& kind : kinds)
+        PrintTotals(kind.first.c_str(), kind.second);
+    PrintTotals("all random compositions", random);
+    if (random.render / random.floor > kRandomTarget)
+        std::printf("(Not counted as a failure.)\n");
 }
 
 } // namespace
@@ -197,7 +295,8 @@ int main(int argc, char** argv)
     DrawWithoutPauses();
     results.reserve(Compositions().size());
     for (const Composition& composition : Compositions()) {
-        results.push_back({ &composition });
+        results.emplace_back();
+        results.back().composition = &composition;
         benchmark::RegisterBenchmark(
             ("picture/" + composition.name).c_str(), BM_Picture, &results.back())
             ->Iterations(kPicturesPerComposition)

@@ -59,6 +59,7 @@ bool SdlScreen::OpenOnUIThread(const char* title, std::string* error)
     painter_->SetAreas(PictureAreas());
     if (showFrameRate_)
         frameRate_ = std::make_unique<FrameRateOverlay>();
+    timing_ = PresentTiming::FromEnvironment();
 
     // Vsync paces the GPU path, and does nothing on the software one: the loop keeps to the
     // refresh rate by its own clock in both cases.
@@ -114,6 +115,13 @@ void SdlScreen::CloseOnUIThread()
 {
     if (open_)
         RemoveUIClient(this);
+    if (timing_ != nullptr && window_ != nullptr) {
+        int windowWidth = 0;
+        int windowHeight = 0;
+        SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
+        timing_->Report(width_, height_, windowWidth, windowHeight);
+    }
+    timing_.reset();
     frameRate_.reset();
     painter_.reset();
     ReleaseWindow();
@@ -188,8 +196,13 @@ UIClock::time_point SdlScreen::Tick(UIClock::time_point now)
 void SdlScreen::Present()
 {
     const Overlay* overlay = frameRate_ != nullptr ? frameRate_->Get() : nullptr;
+    PresentTiming::Clock::time_point start;
+    if (timing_ != nullptr)
+        start = PresentTiming::Clock::now();
     if (!painter_->Paint(frameBuffer_, width_, height_, pixelTable_, redraw_, overlay))
         return;
+    if (timing_ != nullptr)
+        timing_->FrameShown(start, PresentTiming::Clock::now());
     redraw_ = false;
     if (frameRate_ != nullptr)
         frameRate_->FrameShown(UIClock::now());

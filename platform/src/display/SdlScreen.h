@@ -8,6 +8,7 @@
 #include <platform/Presentation.h>
 
 #include "FrameRateOverlay.h"
+#include "PresentTiming.h"
 #include "ScreenPainter.h"
 #include "UIThread.h"
 
@@ -78,6 +79,7 @@ private:
     SDL_Window* window_ = nullptr;
     std::unique_ptr<ScreenPainter> painter_;
     std::unique_ptr<FrameRateOverlay> frameRate_;
+    std::unique_ptr<PresentTiming> timing_; // only when the environment asks for it
     std::vector<uint8> lastLook_; // the frame buffer as last looked at
     uint64 shownGeneration_ = 0;
     uint32 pixelTable_[256] = {};

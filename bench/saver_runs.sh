@@ -1,0 +1,63 @@
+# Shell functions the Xvfb benchmarks share: starting the saver or its bare baseline in one
+# of the three modes, reading the present-timing line both write, and the threads' CPU time from /proc.
+# Sourced; the caller sets `whirlpane`, `bare` (bare-sdl-presenter) and `work`.
+
+# The X id of the root window, the foreign window of --root.
+root_window() { xwininfo -root | awk '/Window id:/ { print $4 }'; }
+
+# Starts, in the background, the saver (who=saver) or the bare presenter (who=bare) in
+# `mode` (window, full or root) for about `seconds`, with its standard error in `log`; sets
+# `pid`, and `started`, the wall-clock time just before it started.
+start_run() {
+    local who=$1 mode=$2 seconds=$3 log=$4
+    started=$(date +%s.%N)
+    if [ "$who" = bare ]; then
+        if [ "$mode" = root ]; then
+            "$bare" root "$(root_window)" 2>"$log" &
+        else
+            "$bare" "$mode" 2>"$log" &
+        fi
+    else
+        case "$mode" in
+        window) WHIRLPANE_PRESENT_TIMING=1 "$whirlpane" run --window --seconds "$((seconds + 5))" 2>"$log" & ;;
+        full) WHIRLPANE_PRESENT_TIMING=1 "$whirlpane" run --seconds "$((seconds + 5))" 2>"$log" & ;;
+        root) WHIRLPANE_PRESENT_TIMING=1 "$whirlpane" --root 2>"$log" & ;;
+        esac
+    fi
+    pid=$!
+}
+
+# Stops the run with SIGTERM and waits for it (killing one that does not stop in 10 s).
+stop_run() {
+    kill -TERM "$pid" 2>/dev/null || true
+    for _ in $(seq 100); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -KILL "$pid" 2>/dev/null && echo "'$pid' did not stop on SIGTERM within 10 s" >&2
+    wait "$pid" 2>/dev/null || true
+}
+
+# The present-timing line's figures from `log`, as "frames median p99 first_shown
+# window_width window_height", or nothing.
+timing_of() {
+    sed -n 's/^present timing: .* in a \([0-9]*\) x \([0-9]*\) window: \([0-9]*\) frames, median \([0-9.]*\) us, 99th percentile \([0-9.]*\) us, first frame shown at \([0-9.]*\)$/\3 \4 \5 \6 \1 \2/p' "$1" | tail -n 1
+}
+
+# One line per thread of process `pid`: "tid nanoseconds name", the time it has run on a
+# CPU (schedstat counts in nanoseconds, where stat counts in ticks of 10 ms).
+thread_times() {
+    local task
+    for task in /proc/"$1"/task/*; do
+        { read -r ran _ <"$task/schedstat" && read -r name <"$task/comm" \
+            && echo "${task##*/} $ran $name"; } 2>/dev/null || true
+    done
+}
+
+# The process id of the X server of DISPLAY, from the lock file it keeps; empty if unknown.
+x_server_pid() {
+    local number=${DISPLAY#*:}
+    number=${number%%.*}
+    local lock="/tmp/.X$number-lock"
+    [ -f "$lock" ] && [ ! -L "$lock" ] && tr -dc '0-9' <"$lock"
+}
