@@ -1,5 +1,7 @@
 #include "OwnWindowScreen.h"
 
+#include "XImagePainter.h"
+
 namespace platform {
 
 namespace {
@@ -35,6 +37,7 @@ SDL_Window* OwnWindowScreen::MakeWindow(const char* title, bool*, std::string* e
         if (SDL_GetDisplayBounds(0, &place) != 0)
             place = SDL_Rect { 0, 0, style_.width, style_.height };
     }
+    PreferColormapVisual();
     SDL_Window* window = SDL_CreateWindow(title, place.x, place.y, place.w, place.h, flags);
     if (window == nullptr)
         *error = std::string("cannot create the screen's window: ") + SDL_GetError();
