@@ -67,20 +67,7 @@ private:
 std::unique_ptr<ScreenPainter> MakeDeepColorPainter(SDL_Window* window)
 {
     XWindowInfo info;
-    if (!GetXWindowInfo(window, &info)
-        || (info.visualClass != TrueColor && info.visualClass != DirectColor))
-        return nullptr;
-    // Pixels of 32 bits, in this machine's byte order, are what the conversion writes.
-    int count = 0;
-    XPixmapFormatValues* formats = XListPixmapFormats(info.display, &count);
-    int bitsPerPixel = 0;
-    for (int i = 0; i < count; i++) {
-        if (formats[i].depth == info.depth)
-            bitsPerPixel = formats[i].bits_per_pixel;
-    }
-    if (formats != nullptr)
-        XFree(formats);
-    if (bitsPerPixel != 32 || ImageByteOrder(info.display) != LSBFirst)
+    if (!GetXWindowInfo(window, &info) || !IsDirectColour(info) || !HasWordPixels(info))
         return nullptr;
     return std::make_unique<DeepColorPainter>(window, info);
 }

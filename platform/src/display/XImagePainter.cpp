@@ -34,6 +34,25 @@ bool GetXWindowInfo(SDL_Window* window, XWindowInfo* info)
     return true;
 }
 
+bool IsDirectColour(const XWindowInfo& info)
+{
+    return info.visualClass == TrueColor || info.visualClass == DirectColor;
+}
+
+bool HasWordPixels(const XWindowInfo& info)
+{
+    int count = 0;
+    XPixmapFormatValues* formats = XListPixmapFormats(info.display, &count);
+    int bitsPerPixel = 0;
+    for (int i = 0; i < count; i++) {
+        if (formats[i].depth == info.depth)
+            bitsPerPixel = formats[i].bits_per_pixel;
+    }
+    if (formats != nullptr)
+        XFree(formats);
+    return bitsPerPixel == 32 && ImageByteOrder(info.display) == LSBFirst;
+}
+
 XImagePainter::XImagePainter(SDL_Window* window, const XWindowInfo& info)
     : window_(window)
     , info_(info)

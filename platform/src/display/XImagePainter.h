@@ -30,6 +30,14 @@ struct XWindowInfo {
 // False where the window is not an X window, or its attributes cannot be read.
 bool GetXWindowInfo(SDL_Window* window, XWindowInfo* info);
 
+// Whether the window's pixels are their colours, channel by channel: TrueColor, or
+// DirectColor, which SDL prefers and gives a colormap of straight ramps.
+bool IsDirectColour(const XWindowInfo& info);
+
+// Whether the window's pixels are 32-bit words in this machine's byte order, as the
+// conversions into deep direct colour write them.
+bool HasWordPixels(const XWindowInfo& info);
+
 class XImagePainter : public ScreenPainter {
 public:
     const SDL_PixelFormat* Format() const override { return nullptr; }
