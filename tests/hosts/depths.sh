@@ -40,12 +40,13 @@ maximum() { convert "$1" -crop "$2" +repage -format '%[fx:maxima]' info:; }
 lit() { convert "$1" -crop "$2" +repage -fill white +opaque black -format '%[fx:mean]' info:; }
 above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 
-# check_saver WHAT AREA BAR... : the saver (already started) lights AREA, leaves the bars
-# black and moves its colours.
+# check_saver WHAT PID AREA BAR... : the saver (already started as PID) lights AREA, leaves
+# the bars black and moves its colours.
 check_saver() {
-    local what=$1 area=$2
-    shift 2
+    local what=$1 pid=$2 area=$3
+    shift 3
     for _ in $(seq 1 60); do
+        kill -0 "$pid" 2>/dev/null || { fail "$what: the command ended"; return; }
         sleep 0.1
         shot "$work/first.png" 2>/dev/null || continue
         above "$(lit "$work/first.png" "$area")" 0.5 && break
@@ -83,7 +84,7 @@ run_saver() {
         >"$work/err.txt" 2>&1 &
     local pid=$!
     pids+=("$pid")
-    check_saver "$what" "$area" "${bars[@]}"
+    check_saver "$what" "$pid" "$area" "${bars[@]}"
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
 }
