@@ -95,8 +95,8 @@ bool XImagePainter::Paint(const uint8* indices, int width, int height, const uin
         && overlay->image->format->BytesPerPixel == 4) {
         SDL_Rect place { 0, windowHeight - overlay->image->h, overlay->image->w,
             overlay->image->h };
-        SDL_Rect whole { 0, 0, windowWidth, windowHeight };
-        if (SDL_IntersectRect(&place, &whole, &overlayPlace_)) {
+        SDL_Rect bounds { 0, 0, windowWidth, windowHeight };
+        if (SDL_IntersectRect(&place, &bounds, &overlayPlace_)) {
             const SDL_Surface* image = overlay->image;
             for (int y = overlayPlace_.y; y < overlayPlace_.y + overlayPlace_.h; y++) {
                 const uint32* from = reinterpret_cast<const uint32*>(
