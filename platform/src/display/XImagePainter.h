@@ -40,7 +40,9 @@ bool HasWordPixels(const XWindowInfo& info);
 
 class XImagePainter : public ScreenPainter {
 public:
+    // The pixels are the painter's own, and so is the table SetPalette builds.
     const SDL_PixelFormat* Format() const override { return nullptr; }
+    bool SetPalette(const rgb_color palette[256], uint32 table[256]) override = 0;
     bool Paint(const uint8* indices, int width, int height, const uint32 table[256], bool whole,
         const Overlay* overlay) final;
 
@@ -49,8 +51,8 @@ protected:
 
     const XWindowInfo& Info() const { return info_; }
 
-    // The picture, scaled, into the image at `place` (its first pixel at `origin`, rows
-    // `pitch` bytes apart).
+    // The picture, scaled to outWidth x outHeight, into the image: its first pixel at
+    // `origin`, rows `pitch` bytes apart.
     virtual void DrawPicture(const uint8* indices, int width, int height, const uint32 table[256],
         unsigned char* origin, int pitch, int outWidth, int outHeight) = 0;
     // The window's pixel for the overlay's colour `argb`, and for black around the picture.
