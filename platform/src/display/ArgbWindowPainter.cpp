@@ -122,9 +122,11 @@ public:
 
     ~CubeArgbPainter() override
     {
-        XSetWindowColormap(info_.display, info_.window, info_.colormap);
-        XUninstallColormap(info_.display, colormap_);
-        XFreeColormap(info_.display, colormap_);
+        RunIgnoringXErrors(info_.display, [&] {
+            XSetWindowColormap(info_.display, info_.window, info_.colormap);
+            XUninstallColormap(info_.display, colormap_);
+            XFreeColormap(info_.display, colormap_);
+        });
     }
 
 private:

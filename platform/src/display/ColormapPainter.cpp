@@ -39,12 +39,14 @@ public:
 
     ~ColormapPainter() override
     {
+        // The window (someone else's, perhaps) gets its own colormap back, if its owner
+        // has not freed it, or the window, meanwhile.
         Display* display = Info().display;
-        // The window (someone else's, perhaps) gets its own colormap back.
-        XSetWindowColormap(display, Info().window, Info().colormap);
-        XUninstallColormap(display, colormap_);
-        XFreeColormap(display, colormap_);
-        XSync(display, False);
+        RunIgnoringXErrors(display, [&] {
+            XSetWindowColormap(display, Info().window, Info().colormap);
+            XUninstallColormap(display, colormap_);
+            XFreeColormap(display, colormap_);
+        });
     }
 
     bool SetPalette(const rgb_color palette[256], uint32 table[256]) override
