@@ -1,6 +1,9 @@
 // A window of someone else's for the saver to draw into, as XScreenSaver's preview gives one:
 // it prints its id, then obeys lines on standard input ("resize W H", "destroy", "quit").
+//   x-window [WIDTH HEIGHT [DEPTH]]: DEPTH asks for a TrueColor visual of that depth instead
+//   of the screen's own (32: one with alpha, beside a screen of 24 or 30 bits).
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <cstdio>
 #include <iostream>
@@ -16,9 +19,27 @@ int main(int argc, char** argv)
     }
     int width = argc > 2 ? std::stoi(argv[1]) : 400;
     int height = argc > 2 ? std::stoi(argv[2]) : 300;
-    Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 100, 100, width,
-        height, 0, WhitePixel(display, DefaultScreen(display)),
-        WhitePixel(display, DefaultScreen(display)));
+    Window window;
+    if (argc > 3) {
+        XVisualInfo visual;
+        if (!XMatchVisualInfo(display, DefaultScreen(display), std::stoi(argv[3]), TrueColor,
+                &visual)) {
+            std::fprintf(stderr, "x-window: no TrueColor visual of depth %s\n", argv[3]);
+            return 1;
+        }
+        XSetWindowAttributes attributes {};
+        attributes.colormap = XCreateColormap(display, DefaultRootWindow(display), visual.visual,
+            AllocNone);
+        attributes.border_pixel = 0;
+        attributes.background_pixel = visual.red_mask | visual.green_mask | visual.blue_mask;
+        window = XCreateWindow(display, DefaultRootWindow(display), 100, 100, width, height, 0,
+            visual.depth, InputOutput, visual.visual, CWColormap | CWBorderPixel | CWBackPixel,
+            &attributes);
+    } else {
+        window = XCreateSimpleWindow(display, DefaultRootWindow(display), 100, 100, width,
+            height, 0, WhitePixel(display, DefaultScreen(display)),
+            WhitePixel(display, DefaultScreen(display)));
+    }
     XMapWindow(display, window);
     XSync(display, False);
     std::printf("0x%lx\n", window);

@@ -2,11 +2,14 @@
 # Whirlpane as a hack of the real XScreenSaver, on an Xvfb screen of its own, run as an
 # ordinary user (XScreenSaver refuses root): activated, it fills the screen and its colours
 # move; deactivated, it is gone at once (within 5 s on a loaded machine), and XScreenSaver saw
-# it end on SIGTERM.
-#   xscreensaver.sh WHIRLPANE (the command, or the hack that links to it)
+# it end on SIGTERM. At depth 8 (PseudoColor) the hack sets a colormap of its own on
+# XScreenSaver's window, and the screenshots are taken through the installed colormap.
+#   xscreensaver.sh WHIRLPANE [DEPTH] (the command, or the hack that links to it; 24 bits
+#   unless given)
 set -euo pipefail
 # Absolute, but a link kept as it is: the installed hack is a link to the command.
 whirlpane=$(realpath -s "$1")
+depth=${2:-24}
 user=whirlpane-hack-test
 
 if [ "$(id -u)" -ne 0 ]; then
@@ -18,6 +21,7 @@ id -u "$user" >/dev/null 2>&1 || useradd --system --no-create-home --shell /usr/
 work=$(mktemp -d /tmp/whirlpane-xscreensaver-XXXXXX)
 trap 'pkill -u "$user" 2>/dev/null || true; rm -rf "$work"' EXIT
 chmod 755 "$work"
+echo "$depth" >"$work/depth"
 cat >"$work/.xscreensaver" <<CONFIG
 mode: one
 selected: 0
@@ -35,6 +39,11 @@ cat >"$work/inside.sh" <<'INSIDE'
 #!/usr/bin/env bash
 # Runs as the user, inside the X server.
 cd "$HOME"
+if [ "$(cat "$HOME/depth")" = 8 ]; then
+    shot() { xwd -root -silent -icmap | convert xwd:- "$1"; }
+else
+    shot() { import -window root "$1"; }
+fi
 # A hack that has ended but is not yet reaped by XScreenSaver is no longer running.
 # Only this user's: other tests may run whirlpane beside this one.
 running() {
@@ -61,14 +70,14 @@ running || { echo "the hack never started" >"$HOME/result"; exit 0; }
 # The first picture is drawn at once and held; wait for its colours to come up.
 for _ in $(seq 1 100); do
     sleep 0.1
-    import -window root "$HOME/first.png" 2>/dev/null || continue
+    shot "$HOME/first.png" 2>/dev/null || continue
     lit=$(convert "$HOME/first.png" -crop 1280x960+0+32 +repage -format '%[fx:maxima>0.05]' info:)
     [ "$lit" = 1 ] && break
 done
 sleep 1
-import -window root "$HOME/first.png"
+shot "$HOME/first.png"
 sleep 0.5
-import -window root "$HOME/second.png"
+shot "$HOME/second.png"
 # Selecting the hack again makes XScreenSaver stop the running one (SIGTERM) and reap it.
 first=$(pgrep -o -u "$USER" -x whirlpane)
 xscreensaver-command -select 1 >/dev/null
@@ -97,7 +106,7 @@ chmod 755 "$work/inside.sh"
 chown -R "$user" "$work"
 
 runuser -u "$user" -- env -i HOME="$work" USER="$user" PATH=/usr/local/bin:/usr/bin:/bin \
-    LANG=C.UTF-8 xvfb-run -a -s "-screen 0 1280x1024x24" "$work/inside.sh"
+    LANG=C.UTF-8 xvfb-run -a -s "-screen 0 1280x1024x$depth" "$work/inside.sh"
 
 fail() {
     echo "FAIL: $*"

@@ -174,6 +174,44 @@ void FrameScaler::Scale(const uint8* indices, int width, int height, const uint3
     }
 }
 
+WHIRLPANE_FRAME_BUFFER_READ
+void ScaleIndices(const uint8* indices, int width, int height, uint8* out, int pitch,
+    int outWidth, int outHeight, std::vector<uint16>* columns)
+{
+    if (width <= 0 || height <= 0 || outWidth <= 0 || outHeight <= 0)
+        return;
+    const bool same = outWidth == width;
+    const bool twice = outWidth == 2 * width;
+    if (!same && !twice) {
+        columns->resize(outWidth);
+        for (int x = 0; x < outWidth; x++)
+            (*columns)[x] = static_cast<uint16>(SourceOf(x, width, outWidth));
+    }
+    const uint8* previousRow = nullptr;
+    int previousSource = -1;
+    for (int y = 0; y < outHeight; y++) {
+        uint8* to = out + static_cast<size_t>(y) * pitch;
+        int source = SourceOf(y, height, outHeight);
+        if (source == previousSource) {
+            std::memcpy(to, previousRow, outWidth);
+            continue;
+        }
+        const uint8* in = indices + static_cast<size_t>(source) * width;
+        if (same) {
+            std::memcpy(to, in, width);
+        } else if (twice) {
+            for (int x = 0; x < width; x++)
+                to[2 * x] = to[2 * x + 1] = in[x];
+        } else {
+            const uint16* map = columns->data();
+            for (int x = 0; x < outWidth; x++)
+                to[x] = in[map[x]];
+        }
+        previousRow = to;
+        previousSource = source;
+    }
+}
+
 bool UploadFrame(SDL_Texture* texture, const uint8* indices, int width, int height,
     const uint32 table[256])
 {

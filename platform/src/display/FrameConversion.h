@@ -47,6 +47,12 @@ private:
     std::vector<uint32> row_;     // one input row, looked up
 };
 
+// FrameScaler's placing for the indices themselves, for a display whose pixels are palette
+// indices: each output byte is the index under its centre. `columns` keeps the column map
+// between calls.
+void ScaleIndices(const uint8* indices, int width, int height, uint8* out, int pitch,
+    int outWidth, int outHeight, std::vector<uint16>* columns);
+
 // Where a width x height picture goes in an output of outWidth x outHeight: as large as fits,
 // its shape kept, centred.
 SDL_Rect FitPicture(int width, int height, int outWidth, int outHeight);

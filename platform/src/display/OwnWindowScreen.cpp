@@ -2,6 +2,7 @@
 
 #include "ApplicationTitle.h"
 #include "MonitorLayout.h"
+#include "XImagePainter.h"
 
 namespace platform {
 
@@ -52,6 +53,7 @@ SDL_Window* OwnWindowScreen::MakeWindow(const char*, bool*, std::string* error)
         }
     }
     // The module names its screen for itself; the desktop lists the application.
+    PreferColormapVisual();
     SDL_Window* window = SDL_CreateWindow(kApplicationTitle, place.x, place.y, place.w,
         place.h, flags);
     if (window == nullptr)

@@ -1,15 +1,25 @@
 #include "ScreenPainter.h"
 
 #include "DisplayFormat.h"
+#include "FrameConversion.h"
+#include "XImagePainter.h"
 
 namespace platform {
 
 ScreenPainter::~ScreenPainter() = default;
 
+bool ScreenPainter::SetPalette(const rgb_color palette[256], uint32 table[256])
+{
+    BuildPixelTable(palette, Format(), table);
+    return true;
+}
+
 std::unique_ptr<ScreenPainter> MakeScreenPainter(SDL_Window* window, bool software, int width,
     int height, std::string* error)
 {
-    std::unique_ptr<ScreenPainter> painter;
+    std::unique_ptr<ScreenPainter> painter = MakeColormapPainter(window);
+    if (painter != nullptr)
+        return painter;
     if (!software) {
         painter = MakeRendererPainter(window,
             SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC, width, height, error);
@@ -25,6 +35,8 @@ std::unique_ptr<ScreenPainter> MakeScreenPainter(SDL_Window* window, bool softwa
             return painter;
     }
     painter = MakeRendererPainter(window, SDL_RENDERER_SOFTWARE, width, height, error);
+    if (painter == nullptr)
+        painter = MakeDeepColorPainter(window);
     if (painter == nullptr)
         *error = WithDisplayFormat(window, *error);
     return painter;

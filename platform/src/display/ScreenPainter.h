@@ -5,6 +5,7 @@
 // the UI thread.
 #pragma once
 
+#include <GraphicsDefs.h>
 #include <SupportDefs.h>
 
 #include <SDL.h>
@@ -29,6 +30,11 @@ public:
     // The format that pixel tables for Paint are to be built in.
     virtual const SDL_PixelFormat* Format() const = 0;
 
+    // New colours: builds `table` for Paint (in Format() unless the painter knows better).
+    // True when the picture is to be painted again to show them; false when the display took
+    // them itself (its own colormap), and only new pixels need painting.
+    virtual bool SetPalette(const rgb_color palette[256], uint32 table[256]);
+
     // Draws the width x height indices (rows `width` apart) looked up in `table`. `whole`:
     // the window's contents are gone (shown, exposed, resized), so the bars are drawn too.
     // False when nothing could be drawn.
@@ -49,9 +55,11 @@ private:
     std::vector<SDL_Rect> areas_;
 };
 
-// Chooses the way for `window`. On the software path the window's surface, when its pixels
-// are 32-bit, otherwise SDL's software renderer; elsewhere SDL's accelerated renderer with
-// vsync, falling back to the software path. Null, with the reason, when none works.
+// Chooses the way for `window`. An X window of 8-bit PseudoColor takes the palette as its
+// colormap. Otherwise, on the software path, the window's surface when its pixels are 32-bit,
+// then SDL's software renderer, then (X windows of a depth SDL has no format for, such as 30
+// bits) images of our own; elsewhere SDL's accelerated renderer with vsync, falling back to
+// the software path. Null, with the reason, when none works.
 std::unique_ptr<ScreenPainter> MakeScreenPainter(SDL_Window* window, bool software,
     int width, int height, std::string* error);
 

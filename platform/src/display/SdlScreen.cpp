@@ -76,7 +76,7 @@ bool SdlScreen::OpenOnUIThread(const char* title, std::string* error)
     {
         std::lock_guard<std::mutex> lock(paletteLock_);
         shownGeneration_ = paletteGeneration_;
-        BuildPixelTable(palette_, painter_->Format(), pixelTable_);
+        painter_->SetPalette(palette_, pixelTable_);
     }
     AddUIClient(this);
     open_ = true;
@@ -171,13 +171,11 @@ UIClock::time_point SdlScreen::Tick(UIClock::time_point now)
             recoloured = true;
         }
     }
-    // New colours make a new frame whatever the pixels do; only with the old ones is it worth
-    // looking whether any pixel changed. The copy may then be older than the last frame
-    // shown, which costs at most one frame drawn again.
-    bool changed = recoloured;
-    if (recoloured)
-        BuildPixelTable(palette, painter_->Format(), pixelTable_);
-    else
+    // New colours make a new frame whatever the pixels do, unless the display shows them by
+    // itself; only then is it worth looking whether any pixel changed. The copy may then be
+    // older than the last frame shown, which costs at most one frame drawn again.
+    bool changed = recoloured && painter_->SetPalette(palette, pixelTable_);
+    if (!changed)
         changed = TakeFrame(frameBuffer_, lastLook_.data(), lastLook_.size());
     if (frameRate_ != nullptr) {
         int windowHeight = 0;

@@ -2,7 +2,9 @@
 
 #include "Canvas.h"
 #include "Input.h"
+#include "../display/ArgbWindowPainter.h"
 #include "../display/DisplayFormat.h"
+#include "../display/XImagePainter.h"
 
 #include <View.h>
 #include <Window.h>
@@ -52,10 +54,15 @@ void NativeWindow::Open(const std::string& title, int x, int y, int width, int h
             width = screen.w;
             height = screen.h;
         }
+        PreferColormapVisual();
         window_ = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
+        // The X visuals SDL cannot draw into (8-bit PseudoColor, 30-bit TrueColor) are drawn
+        // into by our own means.
         if (window_ != nullptr)
+            xPainter_ = MakeArgbWindowPainter(window_);
+        if (window_ != nullptr && xPainter_ == nullptr)
             renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-        if (renderer_ == nullptr) {
+        if (renderer_ == nullptr && xPainter_ == nullptr) {
             {
                 std::lock_guard<std::mutex> guard(errorLock_);
                 openError_ = "cannot open a window: " + WithDisplayFormat(window_, SDL_GetError());
@@ -89,9 +96,11 @@ void NativeWindow::Close()
         RemoveUIClient(this);
         // The X server destroys the child windows with their parent.
         embedded_.clear();
+        xPainter_.reset();
         if (texture_ != nullptr)
             SDL_DestroyTexture(texture_);
-        SDL_DestroyRenderer(renderer_);
+        if (renderer_ != nullptr)
+            SDL_DestroyRenderer(renderer_);
         SDL_DestroyWindow(window_);
         texture_ = nullptr;
         renderer_ = nullptr;
@@ -308,6 +317,10 @@ void NativeWindow::Present()
     std::vector<uint32_t> pixels;
     int width, height;
     presented_ = canvas_->Snapshot(&pixels, &width, &height);
+    if (xPainter_ != nullptr) {
+        xPainter_->Paint(pixels.data(), width, height);
+        return;
+    }
     if (texture_ == nullptr || width != textureWidth_ || height != textureHeight_) {
         if (texture_ != nullptr)
             SDL_DestroyTexture(texture_);

@@ -4,6 +4,7 @@
 // BWindow works as data alone.
 #pragma once
 
+#include "../display/ArgbWindowPainter.h"
 #include "../display/UIThread.h"
 
 #include <SDL.h>
@@ -11,6 +12,7 @@
 #include <Rect.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -68,6 +70,7 @@ private:
     Canvas* canvas_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<ArgbWindowPainter> xPainter_; // instead of the renderer, on some X visuals
     SDL_Texture* texture_ = nullptr;
     int textureWidth_ = 0;
     int textureHeight_ = 0;

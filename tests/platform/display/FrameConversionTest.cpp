@@ -75,7 +75,8 @@ TEST(FrameScalerTest, EachOutputPixelShowsTheIndexUnderItsCentre)
         int outHeight;
     };
     // Rows of 19 take the word-wide loops and their tails; one scaler serves every size in
-    // turn, going back to earlier ones as a resized window does.
+    // turn, going back to earlier ones as a resized window does. The indices scaled as they
+    // are, for a colormap, land where their pixels do.
     const Case cases[] = {
         { 19, 3, 19, 3 },        // the same size
         { 19, 3, 38, 6 },        // doubled
@@ -87,6 +88,7 @@ TEST(FrameScalerTest, EachOutputPixelShowsTheIndexUnderItsCentre)
         { 19, 3, 45, 7 },
     };
     platform::FrameScaler scaler;
+    std::vector<uint16> columns;
     for (const Case& test : cases) {
         SCOPED_TRACE(std::to_string(test.width) + " x " + std::to_string(test.height) + " into "
             + std::to_string(test.outWidth) + " x " + std::to_string(test.outHeight));
@@ -98,6 +100,10 @@ TEST(FrameScalerTest, EachOutputPixelShowsTheIndexUnderItsCentre)
         std::vector<uint32> pixels(pitch * test.outHeight, untouched);
         scaler.Scale(indices.data(), test.width, test.height, table, pixels.data(),
             pitch * sizeof(uint32), test.outWidth, test.outHeight);
+        const uint8 untouchedIndex = 0xAB;
+        std::vector<uint8> scaledIndices(pitch * test.outHeight, untouchedIndex);
+        platform::ScaleIndices(indices.data(), test.width, test.height, scaledIndices.data(),
+            pitch, test.outWidth, test.outHeight, &columns);
         int wrong = 0;
         for (int y = 0; y < test.outHeight && wrong < 5; y++) {
             int sourceY = static_cast<int>((y + 0.5) * test.height / test.outHeight);
@@ -106,8 +112,14 @@ TEST(FrameScalerTest, EachOutputPixelShowsTheIndexUnderItsCentre)
                 uint32 expected = x < test.outWidth
                     ? table[indices[sourceY * test.width + sourceX]]
                     : untouched;
+                uint8 expectedIndex = x < test.outWidth ? indices[sourceY * test.width + sourceX]
+                                                        : untouchedIndex;
                 if (pixels[y * pitch + x] != expected) {
-                    ADD_FAILURE() << "at " << x << ", " << y;
+                    ADD_FAILURE() << "pixel at " << x << ", " << y;
+                    wrong++;
+                }
+                if (scaledIndices[y * pitch + x] != expectedIndex) {
+                    ADD_FAILURE() << "index at " << x << ", " << y;
                     wrong++;
                 }
             }

@@ -1,0 +1,172 @@
+// One palette step shown full screen on a 1280 x 1024 X display, 8-bit PseudoColor against
+// 24-bit TrueColor, each on an Xvfb of its own that this program starts. At 8 bits the step
+// is the display's own colormap taking the 256 colours (XStoreColors), and no pixel is
+// converted or sent; at 24 bits the 307200 indices are looked up in the new colours and
+// doubled into the window's 1280 x 960 picture, which goes to the server. Both sides wait
+// until the server has done its part (XSync), through the screen's own painters, as the
+// screen uses them. The median of many steps of each is kept, and their ratio printed; it
+// fails nothing.
+
+#include "ScreenPainter.h"
+#include "XImagePainter.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <X11/Xlib.h>
+
+namespace {
+
+const int kWidth = 640;
+const int kHeight = 480;
+const int kSteps = 400;
+
+struct Server {
+    pid_t pid = -1;
+    std::string display;
+};
+
+// Xvfb with one 1280 x 1024 screen of `depth` bits; it picks its own display number.
+Server StartXvfb(int depth)
+{
+    Server server;
+    int ready[2];
+    if (pipe(ready) != 0)
+        return server;
+    std::string fd = std::to_string(ready[1]);
+    std::string screen = "1280x1024x" + std::to_string(depth);
+    const char* argv[] = { "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
+        "-nolisten", "tcp", nullptr };
+    pid_t parent = getpid();
+    server.pid = fork();
+    if (server.pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent)
+            _exit(1);
+        close(ready[0]);
+        int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, 2);
+        execvp("Xvfb", const_cast<char* const*>(argv));
+        _exit(127);
+    }
+    close(ready[1]);
+    std::string number;
+    char c;
+    while (read(ready[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    close(ready[0]);
+    if (!number.empty())
+        server.display = ":" + number;
+    return server;
+}
+
+void StopXvfb(const Server& server)
+{
+    if (server.pid <= 0)
+        return;
+    kill(server.pid, SIGTERM);
+    int status;
+    waitpid(server.pid, &status, 0);
+}
+
+// The median time of one palette step, painted where the painter asks for it, or a negative
+// number with the reason printed.
+double MeasureSteps(int depth)
+{
+    Server server = StartXvfb(depth);
+    if (server.display.empty()) {
+        std::printf("depth %d: cannot start Xvfb\n", depth);
+        return -1;
+    }
+    setenv("DISPLAY", server.display.c_str(), 1);
+    double median = -1;
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::printf("depth %d: %s\n", depth, SDL_GetError());
+        StopXvfb(server);
+        return -1;
+    }
+    platform::PreferColormapVisual();
+    SDL_Window* window = SDL_CreateWindow("bench", 0, 0, 1280, 1024,
+        SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
+    std::string error;
+    std::unique_ptr<platform::ScreenPainter> painter = window != nullptr
+        ? platform::MakeScreenPainter(window, true, kWidth, kHeight, &error)
+        : nullptr;
+    if (painter == nullptr) {
+        std::printf("depth %d: %s\n", depth, window == nullptr ? SDL_GetError() : error.c_str());
+    } else {
+        SDL_SysWMinfo wm;
+        SDL_VERSION(&wm.version);
+        SDL_GetWindowWMInfo(window, &wm);
+        Display* display = wm.info.x11.display;
+
+        std::vector<uint8> indices(kWidth * kHeight);
+        for (int y = 0; y < kHeight; y++) {
+            for (int x = 0; x < kWidth; x++)
+                indices[y * kWidth + x] = static_cast<uint8>((x * 7 + y * 3) & 0xFF);
+        }
+        rgb_color palette[256];
+        uint32 table[256];
+        painter->SetPalette(palette, table);
+        painter->Paint(indices.data(), kWidth, kHeight, table, true, nullptr);
+        XSync(display, False);
+
+        std::vector<double> steps;
+        for (int step = 0; step < kSteps; step++) {
+            // A ramp rotated by one more entry at each step, as the cycler turns it.
+            for (int i = 0; i < 256; i++) {
+                uint8 v = static_cast<uint8>((i + step) & 0xFF);
+                palette[i] = { v, static_cast<uint8>(255 - v), static_cast<uint8>(v * 3), 255 };
+            }
+            auto start = std::chrono::steady_clock::now();
+            if (painter->SetPalette(palette, table))
+                painter->Paint(indices.data(), kWidth, kHeight, table, false, nullptr);
+            XSync(display, False);
+            steps.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+                    .count());
+        }
+        std::sort(steps.begin(), steps.end());
+        median = steps[steps.size() / 2];
+    }
+    painter.reset();
+    if (window != nullptr)
+        SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_ResetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID);
+    StopXvfb(server);
+    return median;
+}
+
+} // namespace
+
+int main()
+{
+    double pseudo = MeasureSteps(8);
+    double trueColor = MeasureSteps(24);
+    std::printf("\nOne palette step shown full screen on a 1280 x 1024 Xvfb, median of %d\n",
+        kSteps);
+    if (pseudo <= 0 || trueColor <= 0) {
+        std::printf("not measured\n");
+        return 0;
+    }
+    std::printf("8-bit PseudoColor (256 colour cells stored, no pixel converted): %.1f us\n",
+        pseudo * 1e6);
+    std::printf("24-bit TrueColor (the frame converted, doubled and sent): %.1f us\n",
+        trueColor * 1e6);
+    std::printf("ratio 8-bit / 24-bit: %.3f\n", pseudo / trueColor);
+    return 0;
+}

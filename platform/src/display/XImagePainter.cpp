@@ -1,0 +1,180 @@
+#include "XImagePainter.h"
+
+#include "FrameConversion.h"
+
+#include <cstdio>
+#include <cstring>
+
+// Last: Xlib's macros (None, Bool, Status ...) would clash with the names above.
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace platform {
+
+bool GetXWindowInfo(SDL_Window* window, XWindowInfo* info)
+{
+    SDL_SysWMinfo wm;
+    SDL_VERSION(&wm.version);
+    if (window == nullptr || !SDL_GetWindowWMInfo(window, &wm) || wm.subsystem != SDL_SYSWM_X11)
+        return false;
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(wm.info.x11.display, wm.info.x11.window, &attributes) == 0)
+        return false;
+    info->display = wm.info.x11.display;
+    info->window = wm.info.x11.window;
+    info->visual = attributes.visual;
+    info->visualClass = attributes.visual->c_class;
+    info->depth = attributes.depth;
+    info->colormapSize = attributes.visual->map_entries;
+    info->colormap = attributes.colormap;
+    info->masks[0] = attributes.visual->red_mask;
+    info->masks[1] = attributes.visual->green_mask;
+    info->masks[2] = attributes.visual->blue_mask;
+    return true;
+}
+
+namespace {
+
+int IgnoreXError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+} // namespace
+
+void RunIgnoringXErrors(Display* display, const std::function<void()>& requests)
+{
+    // Errors of earlier requests still go to the handler in place.
+    XSync(display, False);
+    auto previous = XSetErrorHandler(IgnoreXError);
+    requests();
+    XSync(display, False);
+    XSetErrorHandler(previous);
+}
+
+bool IsDirectColour(const XWindowInfo& info)
+{
+    return info.visualClass == TrueColor || info.visualClass == DirectColor;
+}
+
+bool HasWordPixels(const XWindowInfo& info)
+{
+    int count = 0;
+    XPixmapFormatValues* formats = XListPixmapFormats(info.display, &count);
+    int bitsPerPixel = 0;
+    for (int i = 0; i < count; i++) {
+        if (formats[i].depth == info.depth)
+            bitsPerPixel = formats[i].bits_per_pixel;
+    }
+    if (formats != nullptr)
+        XFree(formats);
+    return bitsPerPixel == 32 && ImageByteOrder(info.display) == LSBFirst;
+}
+
+XImagePainter::XImagePainter(SDL_Window* window, const XWindowInfo& info)
+    : window_(window)
+    , info_(info)
+{
+}
+
+bool XImagePainter::Paint(const uint8* indices, int width, int height, const uint32 table[256],
+    bool whole, const Overlay* overlay)
+{
+    int windowWidth = 0;
+    int windowHeight = 0;
+    SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
+    if (image_ == nullptr || image_->Width() != windowWidth || image_->Height() != windowHeight) {
+        image_.reset();
+        std::string error;
+        auto image = std::make_unique<XWindowImage>(info_.display, info_.window, info_.visual,
+            info_.depth, windowWidth, windowHeight, &error);
+        if (!image->Valid())
+            return false;
+        image_ = std::move(image);
+        overlayPlace_ = SDL_Rect {};
+        whole = true;
+    }
+
+    SDL_Rect picture = FitPicture(width, height, windowWidth, windowHeight);
+    picture_ = picture;
+    if (whole)
+        FillBars();
+
+    const int pitch = image_->BytesPerLine();
+    const int bytes = image_->BitsPerPixel() / 8;
+    unsigned char* pixels = image_->Pixels();
+    DrawPicture(indices, width, height, table,
+        pixels + static_cast<size_t>(picture.y) * pitch + static_cast<size_t>(picture.x) * bytes,
+        pitch, picture.w, picture.h);
+
+    SDL_Rect previous = overlayPlace_;
+    overlayPlace_ = SDL_Rect {};
+    if (overlay != nullptr && overlay->image != nullptr
+        && overlay->image->format->BytesPerPixel == 4) {
+        SDL_Rect place { 0, windowHeight - overlay->image->h, overlay->image->w,
+            overlay->image->h };
+        SDL_Rect bounds { 0, 0, windowWidth, windowHeight };
+        if (SDL_IntersectRect(&place, &bounds, &overlayPlace_)) {
+            const SDL_Surface* image = overlay->image;
+            for (int y = overlayPlace_.y; y < overlayPlace_.y + overlayPlace_.h; y++) {
+                const uint32* from = reinterpret_cast<const uint32*>(
+                    static_cast<const uint8*>(image->pixels)
+                    + static_cast<size_t>(y - place.y) * image->pitch);
+                unsigned char* to = pixels + static_cast<size_t>(y) * pitch;
+                for (int x = overlayPlace_.x; x < overlayPlace_.x + overlayPlace_.w; x++) {
+                    unsigned long pixel = OverlayPixel(from[x - place.x]);
+                    if (bytes == 1)
+                        to[x] = static_cast<unsigned char>(pixel);
+                    else
+                        std::memcpy(to + 4 * x, &pixel, 4); // little-endian, as asked for
+                }
+            }
+        }
+    }
+    // Where the overlay was, the window shows bars again, and then the picture over them.
+    if (!SDL_RectEmpty(&previous)) {
+        const int bar[1][4] = { { previous.x, previous.y, previous.w, previous.h } };
+        image_->Fill(BarPixel(), bar, 1);
+    }
+    image_->Put(picture.x, picture.y, picture.w, picture.h);
+    if (!SDL_RectEmpty(&overlayPlace_))
+        image_->Put(overlayPlace_.x, overlayPlace_.y, overlayPlace_.w, overlayPlace_.h);
+    return true;
+}
+
+void XImagePainter::FillBars()
+{
+    if (image_ == nullptr)
+        return;
+    const int w = image_->Width();
+    const int h = image_->Height();
+    const SDL_Rect& p = picture_;
+    const int bars[4][4] = {
+        { 0, 0, w, p.y },
+        { 0, p.y + p.h, w, h - p.y - p.h },
+        { 0, p.y, p.x, p.h },
+        { p.x + p.w, p.y, w - p.x - p.w, p.h },
+    };
+    image_->Fill(BarPixel(), bars, 4);
+    XFlush(info_.display);
+}
+
+void PreferColormapVisual()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || std::strcmp(driver, "x11") != 0)
+        return;
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return;
+    Visual* visual = DefaultVisual(display, DefaultScreen(display));
+    if (visual->c_class == PseudoColor && DefaultDepth(display, DefaultScreen(display)) == 8) {
+        char id[32];
+        std::snprintf(id, sizeof id, "0x%lx", XVisualIDFromVisual(visual));
+        SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, id);
+    }
+    XCloseDisplay(display);
+}
+
+} // namespace platform
