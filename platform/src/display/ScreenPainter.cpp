@@ -1,6 +1,7 @@
 #include "ScreenPainter.h"
 
 #include "DisplayFormat.h"
+#include "UIThread.h"
 
 namespace platform {
 
@@ -16,7 +17,8 @@ std::unique_ptr<ScreenPainter> MakeScreenPainter(SDL_Window* window, bool softwa
         if (painter != nullptr)
             return painter;
         // The window's surface is to live in the X window's own frame buffer, not on GL.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (!WindowSurfaceNeedsGL())
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
     Uint32 format = SDL_GetWindowPixelFormat(window);
     if (SDL_BYTESPERPIXEL(format) == 4 && !SDL_ISPIXELFORMAT_INDEXED(format)) {

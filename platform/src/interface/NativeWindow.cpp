@@ -61,6 +61,10 @@ void NativeWindow::Open(const std::string& title, int x, int y, int width, int h
         presented_ = 0;
         open_ = true;
         AddUIClient(this);
+        // A Wayland window is on screen only once it has been drawn: drawn now, it is there
+        // before any window opened after it, as an X window is once mapped.
+        if (WindowSurfaceNeedsGL())
+            Present();
     });
 }
 
