@@ -3,6 +3,9 @@
 #include "DisplayFormat.h"
 #include "UIThread.h"
 
+#include <cerrno>
+#include <cstdio>
+
 namespace platform {
 
 ScreenPainter::~ScreenPainter() = default;
@@ -11,6 +14,15 @@ std::unique_ptr<ScreenPainter> MakeScreenPainter(SDL_Window* window, bool softwa
     int height, std::string* error)
 {
     std::unique_ptr<ScreenPainter> painter;
+    if (software && WindowSurfaceNeedsGL()) {
+        // Without it the window's surface would be a texture drawn by Mesa on the CPU.
+        std::string shmError;
+        painter = MakeWaylandShmPainter(window, &shmError);
+        if (painter != nullptr)
+            return painter;
+        std::fprintf(stderr, "%s: %s; drawing through GL instead\n",
+            program_invocation_short_name, shmError.c_str());
+    }
     if (!software) {
         painter = MakeRendererPainter(window,
             SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC, width, height, error);
