@@ -7,6 +7,7 @@
 #include <Window.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace platform {
@@ -38,9 +39,14 @@ void NativeWindow::Open(const std::string& title, int x, int y, int width, int h
         if (dialog_)
             x = y = SDL_WINDOWPOS_CENTERED;
         window_ = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
-        if (window_ != nullptr)
+        // SDL's software renderer on Wayland would draw into a texture of Mesa's GL.
+        if (window_ != nullptr && WindowSurfaceNeedsGL() && UseSoftwareRendering()) {
+            std::string ignored; // the renderer is tried instead
+            buffers_ = WaylandBuffers::Make(window_, &ignored);
+        }
+        if (window_ != nullptr && buffers_ == nullptr)
             renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-        if (renderer_ == nullptr) {
+        if (renderer_ == nullptr && buffers_ == nullptr) {
             {
                 std::lock_guard<std::mutex> guard(errorLock_);
                 openError_ = "cannot open a window: " + WithDisplayFormat(window_, SDL_GetError());
@@ -78,7 +84,9 @@ void NativeWindow::Close()
         RemoveUIClient(this);
         if (texture_ != nullptr)
             SDL_DestroyTexture(texture_);
-        SDL_DestroyRenderer(renderer_);
+        if (renderer_ != nullptr)
+            SDL_DestroyRenderer(renderer_);
+        buffers_.reset();
         SDL_DestroyWindow(window_);
         texture_ = nullptr;
         renderer_ = nullptr;
@@ -189,7 +197,14 @@ void NativeWindow::Present()
 {
     std::vector<uint32_t> pixels;
     int width, height;
-    presented_ = canvas_->Snapshot(&pixels, &width, &height);
+    uint64_t generation = canvas_->Snapshot(&pixels, &width, &height);
+    if (buffers_ != nullptr) {
+        // Tried again on the next turn while the compositor holds every buffer.
+        if (PresentInBuffer(pixels.data(), width, height))
+            presented_ = generation;
+        return;
+    }
+    presented_ = generation;
     if (texture_ == nullptr || width != textureWidth_ || height != textureHeight_) {
         if (texture_ != nullptr)
             SDL_DestroyTexture(texture_);
@@ -205,6 +220,29 @@ void NativeWindow::Present()
     SDL_Rect target { 0, 0, width, height };
     SDL_RenderCopy(renderer_, texture_, nullptr, &target);
     SDL_RenderPresent(renderer_);
+}
+
+// The backing store at the window's top left, black where the window is larger.
+bool NativeWindow::PresentInBuffer(const uint32_t* pixels, int width, int height)
+{
+    int windowWidth = 0;
+    int windowHeight = 0;
+    SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
+    WaylandBuffer* buffer = buffers_->Next(windowWidth, windowHeight);
+    if (buffer == nullptr)
+        return false;
+    int columns = std::min(width, buffer->width);
+    for (int y = 0; y < buffer->height; y++) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(buffer->pixels)
+            + static_cast<size_t>(y) * buffer->pitch);
+        int copied = 0;
+        if (y < height) {
+            std::memcpy(row, pixels + static_cast<size_t>(y) * width, columns * sizeof(uint32_t));
+            copied = columns;
+        }
+        std::fill(row + copied, row + buffer->width, 0u);
+    }
+    return buffers_->Show(buffer);
 }
 
 } // namespace platform

@@ -5,10 +5,12 @@
 #pragma once
 
 #include "../display/UIThread.h"
+#include "../display/WaylandBuffers.h"
 
 #include <SDL.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -42,12 +44,15 @@ public:
 
 private:
     void Present();
+    bool PresentInBuffer(const uint32_t* pixels, int width, int height);
     void ApplySizeLimits();
 
     BWindow* owner_;
     Canvas* canvas_;
     SDL_Window* window_ = nullptr;
+    // One of the two: a renderer, or on Wayland's software path buffers of our own.
     SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<WaylandBuffers> buffers_;
     SDL_Texture* texture_ = nullptr;
     int textureWidth_ = 0;
     int textureHeight_ = 0;
