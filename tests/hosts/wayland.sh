@@ -1,0 +1,201 @@
+#!/usr/bin/env bash
+# The command and the add-on on a Wayland display with no X at all: a headless sway (wlroots'
+# pixman renderer, no GPU, no Xwayland) run as an ordinary user made for the test. Full
+# screen, a window, the settings panel, the add-on's alert and a recording, each looked at
+# with grim; a key from a virtual keyboard (wtype) ends the saver; and swayidle, the idle host
+# on Wayland, starts it after a second of idleness.
+#   wayland.sh WHIRLPANE ADDON
+set -euo pipefail
+whirlpane=$1
+addon=$2
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/test_users.sh"
+
+if [ "$(id -u)" -ne 0 ]; then
+    echo "SKIP: needs root to make an ordinary user for sway, which refuses to run as root"
+    exit 77
+fi
+for program in sway grim swayidle wtype; do
+    command -v "$program" >/dev/null || { echo "FAIL: $program is not installed"; exit 1; }
+done
+
+work=$(mktemp -d /tmp/whirlpane-wayland-XXXXXX)
+sway_pid=
+cleanup() {
+    [ -n "$sway_pid" ] && kill "$sway_pid" 2>/dev/null && wait "$sway_pid" 2>/dev/null
+    [ ${#test_users[@]} -gt 0 ] && pkill -u "${test_users[0]}" 2>/dev/null
+    remove_test_users
+    rm -rf "$work"
+}
+trap 'cleanup || true' EXIT
+chmod 755 "$work"
+user=wl-saver-$$
+make_user "$user" "$work/home" >/dev/null
+mkdir -m 700 "$work/home" "$work/run"
+chown "$user:$user" "$work/home" "$work/run"
+
+# Floating windows without borders: a 640 x 480 window lies centred, at 320,272.
+cat >"$work/sway.conf" <<'CONFIG'
+output HEADLESS-1 resolution 1280x1024 position 0 0
+xwayland disable
+default_border none
+default_floating_border none
+for_window [app_id=".*"] floating enable
+CONFIG
+
+# As the user, with nothing of the caller's environment but a sanitizer's options: no DISPLAY.
+sanitizers=()
+for variable in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS TSAN_OPTIONS; do
+    [ -n "${!variable:-}" ] && sanitizers+=("$variable=${!variable}")
+done
+as_wayland() {
+    as_user "$user" env -i HOME="$work/home" XDG_RUNTIME_DIR="$work/run" PATH=/usr/bin:/bin \
+        WAYLAND_DISPLAY=wayland-1 XDG_CONFIG_HOME="$work/home/config" \
+        XDG_DATA_HOME="$work/home/data" "${sanitizers[@]}" "$@"
+}
+fail() {
+    echo "FAIL: $*"
+    for log in "$work"/*.log; do
+        echo "--- $log"
+        tail -n 20 "$log"
+    done
+    exit 1
+}
+
+as_user "$user" env -i HOME="$work/home" XDG_RUNTIME_DIR="$work/run" PATH=/usr/bin:/bin \
+    WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
+    sway -c "$work/sway.conf" >"$work/sway.log" 2>&1 &
+sway_pid=$!
+for _ in $(seq 100); do
+    [ -S "$work/run/wayland-1" ] && as_wayland grim -t ppm - >/dev/null 2>&1 && break
+    kill -0 "$sway_pid" 2>/dev/null || fail "sway did not start"
+    sleep 0.1
+done
+
+shot() { as_wayland grim "$work/home/$1.png" && cp "$work/home/$1.png" "$work/$1.png"; }
+# measure PICTURE CROP FX: ImageMagick's value of FX over that part of the picture.
+measure() { convert "$work/$1.png" -crop "$2" +repage -format "%[fx:$3]" info:; }
+# The share of the area's pixels that are not black.
+lit_share() { convert "$work/$1.png" -crop "$2" +repage -fill white +opaque black -format '%[fx:mean]' info:; }
+above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
+# wait_lit AREA: until the first picture fills that area, for at most ten seconds.
+wait_lit() {
+    for _ in $(seq 50); do
+        sleep 0.2
+        shot lit 2>/dev/null || continue
+        above "$(lit_share lit "$1")" 0.5 && return 0
+    done
+    return 1
+}
+# The picture in AREA is lit, the BARS are black, and half a second later the colours have
+# moved on, with no picture being drawn (each is drawn at once and held for ten seconds).
+check_saver() {
+    local name=$1 area=$2 bar lit changed
+    shift 2
+    wait_lit "$area" || fail "$name: no picture in $area"
+    sleep 0.5
+    shot "$name-1"
+    sleep 0.5
+    shot "$name-2"
+    for bar in "$@"; do
+        [ "$(measure "$name-1" "$bar" maxima)" = 0 ] || fail "$name: the bar $bar is not black"
+    done
+    lit=$(lit_share "$name-1" "$area")
+    above "$lit" 0.5 || fail "$name: only $lit of $area shows the picture"
+    changed=$(compare -metric AE "$work/$name-1.png" "$work/$name-2.png" null: 2>&1 || true)
+    above "${changed%% *}" 50000 || fail "$name: only $changed pixels changed"
+    echo "$name: $lit of the picture lit, $changed pixels changed"
+}
+# end_with_key PID NAME: a key typed on a virtual keyboard ends the saver at once. wtype's
+# keyboard is new to the seat: the key comes after SDL has had time to take it.
+end_with_key() {
+    as_wayland wtype -s 300 -k space
+    local status=0
+    for _ in $(seq 30); do
+        kill -0 "$1" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$1" 2>/dev/null && fail "$2: still running after a key"
+    wait "$1" || status=$?
+    [ "$status" -eq 0 ] || fail "$2: ended with status $status after a key"
+}
+
+saver=(--seconds 30 --drawing-speed 11 --drawing-gap 10 --cycle-speed 10)
+
+# Full screen: the 4:3 picture over the whole output, black bars above and below.
+as_wayland "$whirlpane" run "${saver[@]}" >"$work/full.log" 2>&1 &
+pid=$!
+check_saver "full screen" 1280x960+0+32 1280x32+0+0 1280x32+0+992
+end_with_key "$pid" "full screen"
+
+# The same through the Blanket entry points, in a window of its own.
+as_wayland "$whirlpane" run --window --blanket "${saver[@]}" >"$work/window.log" 2>&1 &
+pid=$!
+check_saver "window" 640x480+320+272
+end_with_key "$pid" "window"
+
+# The settings panel, closed by itself: its grey is on screen, and the store is written.
+as_wayland "$whirlpane" config --seconds 3 >"$work/config.log" 2>&1 &
+pid=$!
+sleep 1.5
+shot config
+status=0
+wait "$pid" || status=$?
+[ "$status" -eq 0 ] || fail "config ended with status $status"
+# panel_share PICTURE: the share of the screen in the panels' grey.
+panel_share() {
+    convert "$work/$1.png" -fill white -opaque '#d8d8d8' -fill black +opaque white \
+        -format '%[fx:mean]' info:
+}
+panel=$(panel_share config)
+above "$panel" 0.03 || fail "config: no panel on screen ($panel of the screen is its grey)"
+
+# The add-on's alert, in a window (no terminal to ask on), answered with Escape: "Oh".
+cp "$addon" "$work/home/Whirlpane"
+chown "$user:$user" "$work/home/Whirlpane"
+as_wayland "$work/home/Whirlpane" </dev/null >"$work/alert.log" 2>&1 &
+pid=$!
+sleep 1.5
+shot alert
+as_wayland wtype -s 300 -k Escape
+status=0
+wait "$pid" || status=$?
+[ "$status" -eq 0 ] || fail "the alert ended with status $status"
+grep -q 'no window' "$work/alert.log" && fail "the alert found no window"
+panel=$(panel_share alert)
+above "$panel" 0.01 || fail "the alert is not on screen ($panel of the screen is its grey)"
+[ -f "$work/home/Whirlpane" ] || fail "Escape moved the add-on"
+
+# A recording needs no display, and looks for none.
+as_wayland "$whirlpane" record "$work/home/still.png" --seconds 1 >"$work/record.log" 2>&1 \
+    || fail "the recording failed"
+[ -s "$work/home/still.png" ] || fail "the recording wrote nothing"
+
+# swayidle starts the saver after a second of idleness; a key ends it, and swayidle goes on.
+as_wayland swayidle -w timeout 1 "$whirlpane run ${saver[*]}" >"$work/swayidle.log" 2>&1 &
+idle_pid=$!
+pid=
+for _ in $(seq 50); do
+    pid=$(pgrep -u "$user" -x whirlpane || true)
+    [ -n "$pid" ] && break
+    sleep 0.1
+done
+[ -n "$pid" ] || fail "swayidle did not start the saver"
+check_saver "swayidle" 1280x960+0+32 1280x32+0+0 1280x32+0+992
+as_wayland wtype -s 300 -k space
+for _ in $(seq 30); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "swayidle: the saver runs on after a key"
+# The next second of idleness starts it again.
+again=
+for _ in $(seq 50); do
+    again=$(pgrep -u "$user" -x whirlpane || true)
+    [ -n "$again" ] && break
+    sleep 0.1
+done
+[ -n "$again" ] || fail "swayidle did not start the saver again"
+kill "$idle_pid" "$again"
+wait "$idle_pid" 2>/dev/null || true
+echo "wayland: ok"
