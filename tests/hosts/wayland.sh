@@ -78,21 +78,24 @@ measure() { convert "$work/$1.png" -crop "$2" +repage -format "%[fx:$3]" info:; 
 # The share of the area's pixels that are not black.
 lit_share() { convert "$work/$1.png" -crop "$2" +repage -fill white +opaque black -format '%[fx:mean]' info:; }
 above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
-# wait_lit AREA: until the first picture fills that area, for at most ten seconds.
+# wait_lit PID NAME AREA: until the first picture fills that area, for at most ten seconds,
+# while the saver runs.
 wait_lit() {
     for _ in $(seq 50); do
         sleep 0.2
+        kill -0 "$1" 2>/dev/null || fail "$2: the saver ended before it was seen"
         shot lit 2>/dev/null || continue
-        above "$(lit_share lit "$1")" 0.5 && return 0
+        above "$(lit_share lit "$3")" 0.5 && return 0
     done
-    return 1
+    fail "$2: no picture in $3"
 }
 # The picture in AREA is lit, the BARS are black, and half a second later the colours have
 # moved on, with no picture being drawn (each is drawn at once and held for ten seconds).
+#   check_saver NAME PID AREA BAR...
 check_saver() {
-    local name=$1 area=$2 bar lit changed
-    shift 2
-    wait_lit "$area" || fail "$name: no picture in $area"
+    local name=$1 pid=$2 area=$3 bar lit changed
+    shift 3
+    wait_lit "$pid" "$name" "$area"
     sleep 0.5
     shot "$name-1"
     sleep 0.5
@@ -125,13 +128,13 @@ saver=(--seconds 30 --drawing-speed 11 --drawing-gap 10 --cycle-speed 10)
 # Full screen: the 4:3 picture over the whole output, black bars above and below.
 as_wayland "$whirlpane" run "${saver[@]}" >"$work/full.log" 2>&1 &
 pid=$!
-check_saver "full screen" 1280x960+0+32 1280x32+0+0 1280x32+0+992
+check_saver "full screen" "$pid" 1280x960+0+32 1280x32+0+0 1280x32+0+992
 end_with_key "$pid" "full screen"
 
 # The same through the Blanket entry points, in a window of its own.
 as_wayland "$whirlpane" run --window --blanket "${saver[@]}" >"$work/window.log" 2>&1 &
 pid=$!
-check_saver "window" 640x480+320+272
+check_saver "window" "$pid" 640x480+320+272
 end_with_key "$pid" "window"
 
 # The settings panel, closed by itself: its grey is on screen, and the store is written.
@@ -181,7 +184,7 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 [ -n "$pid" ] || fail "swayidle did not start the saver"
-check_saver "swayidle" 1280x960+0+32 1280x32+0+0 1280x32+0+992
+check_saver "swayidle" "$pid" 1280x960+0+32 1280x32+0+0 1280x32+0+992
 as_wayland wtype -s 300 -k space
 for _ in $(seq 30); do
     kill -0 "$pid" 2>/dev/null || break
