@@ -44,6 +44,12 @@ for_window [app_id=".*"] floating enable
 CONFIG
 
 # As the user, with nothing of the caller's environment but a sanitizer's options: no DISPLAY.
+# A leak checker's suppressions take those of SDL's Wayland driver too.
+if [[ "${LSAN_OPTIONS:-}" =~ (^|:)suppressions=([^:]*) ]]; then
+    cat "${BASH_REMATCH[2]}" "$here/../sanitizers/wayland-lsan.supp" >"$work/lsan.supp"
+    chmod 644 "$work/lsan.supp"
+    LSAN_OPTIONS=${LSAN_OPTIONS/suppressions=${BASH_REMATCH[2]}/suppressions=$work/lsan.supp}
+fi
 sanitizers=()
 for variable in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS TSAN_OPTIONS; do
     [ -n "${!variable:-}" ] && sanitizers+=("$variable=${!variable}")
