@@ -2,8 +2,8 @@
 # The command and the add-on on a Wayland display with no X at all: a headless sway (wlroots'
 # pixman renderer, no GPU, no Xwayland) run as an ordinary user made for the test. Full
 # screen, a window, the settings panel, the add-on's alert and a recording, each looked at
-# with grim; a key from a virtual keyboard (wtype) ends the saver; and swayidle, the idle host
-# on Wayland, starts it after a second of idleness.
+# with grim; a key from a virtual keyboard (wtype) ends the saver; swayidle, the idle host on
+# Wayland, starts it after a second of idleness; and a compositor that goes ends it.
 #   wayland.sh WHIRLPANE ADDON
 set -euo pipefail
 whirlpane=$1
@@ -54,11 +54,12 @@ sanitizers=()
 for variable in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS TSAN_OPTIONS; do
     [ -n "${!variable:-}" ] && sanitizers+=("$variable=${!variable}")
 done
-as_wayland() {
-    as_user "$user" env -i HOME="$work/home" XDG_RUNTIME_DIR="$work/run" PATH=/usr/bin:/bin \
-        WAYLAND_DISPLAY=wayland-1 XDG_CONFIG_HOME="$work/home/config" \
-        XDG_DATA_HOME="$work/home/data" "${sanitizers[@]}" "$@"
-}
+# A command, not a function, so that $! of one started in the background is its own pid.
+as_user_env=(setpriv --reuid="$(id -u "$user")" --regid="$(id -g "$user")" --init-groups
+    env -i HOME="$work/home" XDG_RUNTIME_DIR="$work/run" PATH=/usr/bin:/bin)
+wayland=("${as_user_env[@]}" WAYLAND_DISPLAY=wayland-1 XDG_CONFIG_HOME="$work/home/config"
+    XDG_DATA_HOME="$work/home/data" "${sanitizers[@]}")
+as_wayland() { "${wayland[@]}" "$@"; }
 fail() {
     echo "FAIL: $*"
     for log in "$work"/*.log; do
@@ -68,8 +69,7 @@ fail() {
     exit 1
 }
 
-as_user "$user" env -i HOME="$work/home" XDG_RUNTIME_DIR="$work/run" PATH=/usr/bin:/bin \
-    WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
+"${as_user_env[@]}" WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
     sway -c "$work/sway.conf" >"$work/sway.log" 2>&1 &
 sway_pid=$!
 for _ in $(seq 100); do
@@ -89,7 +89,11 @@ above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 wait_lit() {
     for _ in $(seq 50); do
         sleep 0.2
-        kill -0 "$1" 2>/dev/null || fail "$2: the saver ended before it was seen"
+        if ! kill -0 "$1" 2>/dev/null; then
+            local status=0
+            wait "$1" || status=$?
+            fail "$2: the saver ended with status $status before it was seen"
+        fi
         shot lit 2>/dev/null || continue
         above "$(lit_share lit "$3")" 0.5 && return 0
     done
@@ -129,22 +133,33 @@ end_with_key() {
     [ "$status" -eq 0 ] || fail "$2: ended with status $status after a key"
 }
 
+# sway_alive STEP: sway is still there after that step.
+sway_alive() {
+    kill -0 "$sway_pid" 2>/dev/null && return 0
+    local status=0
+    wait "$sway_pid" || status=$?
+    sway_pid=
+    fail "sway ended with status $status after the $1"
+}
+
 saver=(--seconds 30 --drawing-speed 11 --drawing-gap 10 --cycle-speed 10)
 
 # Full screen: the 4:3 picture over the whole output, black bars above and below.
-as_wayland "$whirlpane" run "${saver[@]}" >"$work/full.log" 2>&1 &
+"${wayland[@]}" "$whirlpane" run "${saver[@]}" >"$work/full.log" 2>&1 &
 pid=$!
 check_saver "full screen" "$pid" 1280x960+0+32 1280x32+0+0 1280x32+0+992
 end_with_key "$pid" "full screen"
+sway_alive "full screen"
 
 # The same through the Blanket entry points, in a window of its own.
-as_wayland "$whirlpane" run --window --blanket "${saver[@]}" >"$work/window.log" 2>&1 &
+"${wayland[@]}" "$whirlpane" run --window --blanket "${saver[@]}" >"$work/window.log" 2>&1 &
 pid=$!
 check_saver "window" "$pid" 640x480+320+272
 end_with_key "$pid" "window"
+sway_alive "window"
 
 # The settings panel, closed by itself: its grey is on screen, and the store is written.
-as_wayland "$whirlpane" config --seconds 3 >"$work/config.log" 2>&1 &
+"${wayland[@]}" "$whirlpane" config --seconds 3 >"$work/config.log" 2>&1 &
 pid=$!
 sleep 1.5
 shot config
@@ -162,7 +177,7 @@ above "$panel" 0.03 || fail "config: no panel on screen ($panel of the screen is
 # The add-on's alert, in a window (no terminal to ask on), answered with Escape: "Oh".
 cp "$addon" "$work/home/Whirlpane"
 chown "$user:$user" "$work/home/Whirlpane"
-as_wayland "$work/home/Whirlpane" </dev/null >"$work/alert.log" 2>&1 &
+"${wayland[@]}" "$work/home/Whirlpane" </dev/null >"$work/alert.log" 2>&1 &
 pid=$!
 sleep 1.5
 shot alert
@@ -174,6 +189,7 @@ grep -q 'no window' "$work/alert.log" && fail "the alert found no window"
 panel=$(panel_share alert)
 above "$panel" 0.01 || fail "the alert is not on screen ($panel of the screen is its grey)"
 [ -f "$work/home/Whirlpane" ] || fail "Escape moved the add-on"
+sway_alive "alert"
 
 # A recording needs no display, and looks for none.
 as_wayland "$whirlpane" record "$work/home/still.png" --seconds 1 >"$work/record.log" 2>&1 \
@@ -181,7 +197,7 @@ as_wayland "$whirlpane" record "$work/home/still.png" --seconds 1 >"$work/record
 [ -s "$work/home/still.png" ] || fail "the recording wrote nothing"
 
 # swayidle starts the saver after a second of idleness; a key ends it, and swayidle goes on.
-as_wayland swayidle -w timeout 1 "$whirlpane run ${saver[*]}" >"$work/swayidle.log" 2>&1 &
+"${wayland[@]}" swayidle -w timeout 1 "$whirlpane run ${saver[*]}" >"$work/swayidle.log" 2>&1 &
 idle_pid=$!
 pid=
 for _ in $(seq 50); do
@@ -205,6 +221,31 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 [ -n "$again" ] || fail "swayidle did not start the saver again"
+# Shown before it is stopped: sway 1.7 may crash when a client goes while its window maps.
+wait_lit "$again" "swayidle, again" 1280x960+0+32
 kill "$idle_pid" "$again"
 wait "$idle_pid" 2>/dev/null || true
+for _ in $(seq 30); do
+    pgrep -u "$user" -x whirlpane >/dev/null || break
+    sleep 0.1
+done
+sway_alive "swayidle"
+
+# The compositor gone under a running saver: it says so and ends, as when X goes.
+"${wayland[@]}" "$whirlpane" run "${saver[@]}" >"$work/lost.log" 2>&1 &
+pid=$!
+wait_lit "$pid" "lost compositor" 1280x960+0+32
+kill "$sway_pid"
+wait "$sway_pid" 2>/dev/null || true
+sway_pid=
+for _ in $(seq 30); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "the saver runs on without its compositor"
+status=0
+wait "$pid" || status=$?
+[ "$status" -eq 1 ] || fail "without its compositor the saver ended with status $status, not 1"
+grep -q '^whirlpane: lost the Wayland display "wayland-1"' "$work/lost.log" \
+    || fail "the saver did not say that the compositor went"
 echo "wayland: ok"

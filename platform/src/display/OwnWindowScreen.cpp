@@ -1,5 +1,7 @@
 #include "OwnWindowScreen.h"
 
+#include "WaylandConnectionLoss.h"
+
 namespace platform {
 
 namespace {
@@ -59,6 +61,12 @@ void OwnWindowScreen::ReleaseWindow()
     if (pointerHidden_)
         SDL_ShowCursor(SDL_ENABLE);
     pointerHidden_ = false;
+}
+
+bool OwnWindowScreen::WindowLost()
+{
+    EndIfWaylandConnectionLost(Window());
+    return false;
 }
 
 bool OwnWindowScreen::IsOurs(Uint32 windowID) const

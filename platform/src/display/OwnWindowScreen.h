@@ -23,6 +23,7 @@ private:
     void ShowWindow() override;
     void ReleaseWindow() override;
     void WindowEvent(const SDL_Event& event) override;
+    bool WindowLost() override;
 
     bool IsOurs(Uint32 windowID) const;
     void FollowPointer(int x, int y);

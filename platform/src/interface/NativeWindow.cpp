@@ -3,6 +3,7 @@
 #include "Canvas.h"
 #include "Input.h"
 #include "../display/DisplayFormat.h"
+#include "../display/WaylandConnectionLoss.h"
 
 #include <Window.h>
 
@@ -184,6 +185,7 @@ void NativeWindow::HandleEvent(const SDL_Event& event)
 
 UIClock::time_point NativeWindow::Tick(UIClock::time_point now)
 {
+    EndIfWaylandConnectionLost(window_);
     // Input that found the window locked by another thread is handled once it is free.
     DeliverPendingInput(owner_);
     owner_->DrawIfDirty();
