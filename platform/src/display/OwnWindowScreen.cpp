@@ -3,6 +3,7 @@
 #include "ApplicationTitle.h"
 #include "MonitorLayout.h"
 #include "XImagePainter.h"
+#include "WaylandConnectionLoss.h"
 
 namespace platform {
 
@@ -84,6 +85,12 @@ void OwnWindowScreen::ReleaseWindow()
     if (pointerHidden_)
         SDL_ShowCursor(SDL_ENABLE);
     pointerHidden_ = false;
+}
+
+bool OwnWindowScreen::WindowLost()
+{
+    EndIfWaylandConnectionLost(Window());
+    return false;
 }
 
 bool OwnWindowScreen::IsOurs(Uint32 windowID) const

@@ -24,6 +24,7 @@ private:
     void ReleaseWindow() override;
     void WindowEvent(const SDL_Event& event) override;
     std::vector<SDL_Rect> PictureAreas() const override;
+    bool WindowLost() override;
 
     bool IsOurs(Uint32 windowID) const;
     void FollowPointer(int x, int y);

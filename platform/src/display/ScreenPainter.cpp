@@ -3,6 +3,10 @@
 #include "DisplayFormat.h"
 #include "FrameConversion.h"
 #include "XImagePainter.h"
+#include "UIThread.h"
+
+#include <cerrno>
+#include <cstdio>
 
 namespace platform {
 
@@ -20,13 +24,23 @@ std::unique_ptr<ScreenPainter> MakeScreenPainter(SDL_Window* window, bool softwa
     std::unique_ptr<ScreenPainter> painter = MakeColormapPainter(window);
     if (painter != nullptr)
         return painter;
+    if (software && WindowSurfaceNeedsGL()) {
+        // Without it the window's surface would be a texture drawn by Mesa on the CPU.
+        std::string shmError;
+        painter = MakeWaylandShmPainter(window, &shmError);
+        if (painter != nullptr)
+            return painter;
+        std::fprintf(stderr, "%s: %s; drawing through GL instead\n",
+            program_invocation_short_name, shmError.c_str());
+    }
     if (!software) {
         painter = MakeRendererPainter(window,
             SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC, width, height, error);
         if (painter != nullptr)
             return painter;
         // The window's surface is to live in the X window's own frame buffer, not on GL.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (!WindowSurfaceNeedsGL())
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
     Uint32 format = SDL_GetWindowPixelFormat(window);
     if (SDL_BYTESPERPIXEL(format) == 4 && !SDL_ISPIXELFORMAT_INDEXED(format)) {

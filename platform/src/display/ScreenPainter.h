@@ -1,8 +1,8 @@
 // Drawing a screen's frame of indices into its SDL window, scaled to fit with its shape kept
-// and black around it. Two ways: through an SDL renderer (a streaming texture drawn scaled,
-// for a GPU), or straight into the window's own surface by our own scaling loop (for the
-// software path, where that saves the texture and the renderer's scaled copy). All of it on
-// the UI thread.
+// and black around it. Three ways: through an SDL renderer (a streaming texture drawn scaled,
+// for a GPU), or by our own scaling loop straight into the window's own surface on X, or into
+// shared-memory buffers handed to the compositor on Wayland (the software path, where that
+// saves the texture and the renderer's scaled copy). All of it on the UI thread.
 #pragma once
 
 #include <GraphicsDefs.h>
@@ -56,16 +56,18 @@ private:
 };
 
 // Chooses the way for `window`. An X window of 8-bit PseudoColor takes the palette as its
-// colormap. Otherwise, on the software path, the window's surface when its pixels are 32-bit,
-// then SDL's software renderer, then (X windows of a depth SDL has no format for, such as 30
-// bits) images of our own; elsewhere SDL's accelerated renderer with vsync, falling back to
-// the software path. Null, with the reason, when none works.
+// colormap. Otherwise, on the software path, shared-memory buffers on Wayland, the window's
+// surface when its pixels are 32-bit, then SDL's software renderer, then (X windows of a
+// depth SDL has no format for, such as 30 bits) images of our own; elsewhere SDL's
+// accelerated renderer with vsync, falling back to the software path. Null, with the
+// reason, when none works.
 std::unique_ptr<ScreenPainter> MakeScreenPainter(SDL_Window* window, bool software,
     int width, int height, std::string* error);
 
-// The two ways, for MakeScreenPainter. `flags` are SDL_CreateRenderer's.
+// The three ways, for MakeScreenPainter. `flags` are SDL_CreateRenderer's.
 std::unique_ptr<ScreenPainter> MakeRendererPainter(SDL_Window* window, Uint32 flags, int width,
     int height, std::string* error);
 std::unique_ptr<ScreenPainter> MakeSurfacePainter(SDL_Window* window, std::string* error);
+std::unique_ptr<ScreenPainter> MakeWaylandShmPainter(SDL_Window* window, std::string* error);
 
 } // namespace platform

@@ -306,6 +306,45 @@ void UILoop::InternalMain()
     SDL_TLSCleanup();
 }
 
+bool IsSet(const char* variable)
+{
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0';
+}
+
+// SDL tries X first. A Wayland session without X (no DISPLAY) is served by Wayland at once,
+// without asking Xlib for a display that is not there.
+std::vector<const char*> VideoDriversToTry()
+{
+    std::vector<const char*> drivers;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); i++) {
+        const char* name = SDL_GetVideoDriver(i);
+        if (name != nullptr && !IsHeadlessDriver(name) && MayHaveCompositor(name))
+            drivers.push_back(name);
+    }
+    if (IsSet("WAYLAND_DISPLAY") && !IsSet("DISPLAY"))
+        std::stable_partition(drivers.begin(), drivers.end(),
+            [](const char* name) { return std::strcmp(name, "wayland") == 0; });
+    return drivers;
+}
+
+// Starts SDL's video with the driver named, or with the one SDL_VIDEODRIVER names where it
+// is null. Xlib's handler for a lost connection goes in place before an X connection opens,
+// and only then: a Wayland display has nothing of X.
+bool InitVideoWith(const char* name)
+{
+    const char* driver = name != nullptr ? name : std::getenv("SDL_VIDEODRIVER");
+    // SDL_VIDEODRIVER may list several.
+    if (driver != nullptr && std::strstr(driver, "x11") != nullptr)
+        CatchXConnectionLoss();
+    if (name != nullptr)
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, name);
+    bool opened = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (name != nullptr)
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    return opened;
+}
+
 // Left to itself, SDL falls back to its offscreen driver when there is no display, and the
 // saver would run on, invisible. Try the real drivers one by one instead, unless the user
 // named one; refuse the drivers that show nothing either way.
@@ -313,7 +352,7 @@ bool StartVideo(std::string* error)
 {
     const char* named = std::getenv("SDL_VIDEODRIVER");
     if (named != nullptr && *named != '\0') {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (!InitVideoWith(nullptr)) {
             *error = std::string("cannot open a display with SDL's ") + named
                 + " driver: " + SDL_GetError();
             return false;
@@ -321,21 +360,18 @@ bool StartVideo(std::string* error)
     } else {
         std::string failures;
         bool opened = false;
-        for (int i = 0; i < SDL_GetNumVideoDrivers() && !opened; i++) {
-            const char* name = SDL_GetVideoDriver(i);
-            if (name == nullptr || IsHeadlessDriver(name) || !MayHaveCompositor(name))
-                continue;
-            SDL_SetHint(SDL_HINT_VIDEODRIVER, name);
-            opened = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-            if (!opened)
-                failures += (failures.empty() ? "" : "; ") + std::string(SDL_GetError());
+        for (const char* name : VideoDriversToTry()) {
+            opened = InitVideoWith(name);
+            if (opened)
+                break;
+            failures += (failures.empty() ? "" : "; ") + std::string(SDL_GetError());
         }
-        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
         if (!opened) {
-            const char* display = std::getenv("DISPLAY");
             *error = std::string("no display to open")
-                + (display == nullptr || *display == '\0' ? ": DISPLAY is not set" : "") + " ("
-                + failures + ")";
+                + (!IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY")
+                          ? ": neither DISPLAY nor WAYLAND_DISPLAY is set"
+                          : "")
+                + " (" + failures + ")";
             return false;
         }
     }
@@ -366,8 +402,6 @@ bool UILoop::AcquireVideo(std::string* error)
     // class the user set stays.
     setenv("SDL_VIDEO_X11_WMCLASS", kWindowClass, 0);
     setenv("SDL_VIDEO_WAYLAND_WMCLASS", kWindowClass, 0);
-    // Before SDL connects: the display may go away at any moment from then on.
-    CatchXConnectionLoss();
     if (!StartVideo(error))
         return false;
 
@@ -380,8 +414,14 @@ bool UILoop::AcquireVideo(std::string* error)
         if (!StartVideo(error))
             return false;
     }
-    if (UseSoftwareRendering())
+    // On X the window's surface is then the window's own shared-memory image. Wayland has
+    // no such surface in SDL: a window's surface is always a texture of a GL renderer
+    // there, on Mesa's software EGL where there is no GPU, and the hint would leave windows
+    // with no surface at all.
+    if (UseSoftwareRendering() && !WindowSurfaceNeedsGL())
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    else
+        SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
     videoUsers_ = 1;
     return true;
 }
@@ -432,6 +472,12 @@ void AddUIClient(UIClient* client)
 void RemoveUIClient(UIClient* client)
 {
     UILoop::Get().RemoveClient(client);
+}
+
+bool WindowSurfaceNeedsGL()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr && std::strcmp(driver, "wayland") == 0;
 }
 
 bool AcquireVideo(std::string* error)

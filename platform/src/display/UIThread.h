@@ -43,6 +43,9 @@ void ReleaseVideo();
 // to the refresh rate by their own clock. Needs video.
 bool UseSoftwareRendering();
 bool SoftwareRenderingKnown();
+// Whether SDL can give a window a surface of pixels only through a GL renderer (Wayland,
+// where SDL 2 has no shared-memory surface of its own). Needs video.
+bool WindowSurfaceNeedsGL();
 // Whether the kernel offers a graphics device; without one the software path is taken
 // without asking OpenGL.
 bool MachineHasGraphicsDevice();

@@ -5,12 +5,14 @@
 #include "../display/ArgbWindowPainter.h"
 #include "../display/DisplayFormat.h"
 #include "../display/XImagePainter.h"
+#include "../display/WaylandConnectionLoss.h"
 
 #include <View.h>
 #include <Window.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 // Last: Xlib's macros (None, Bool, Status ...) would clash with the names above.
@@ -57,12 +59,18 @@ void NativeWindow::Open(const std::string& title, int x, int y, int width, int h
         PreferColormapVisual();
         window_ = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
         // The X visuals SDL cannot draw into (8-bit PseudoColor, 30-bit TrueColor) are drawn
-        // into by our own means.
+        // into by our own means; and SDL's software renderer on Wayland would draw into a
+        // texture of Mesa's GL.
         if (window_ != nullptr)
             xPainter_ = MakeArgbWindowPainter(window_);
-        if (window_ != nullptr && xPainter_ == nullptr)
+        if (window_ != nullptr && xPainter_ == nullptr && WindowSurfaceNeedsGL()
+            && UseSoftwareRendering()) {
+            std::string ignored; // the renderer is tried instead
+            buffers_ = WaylandBuffers::Make(window_, &ignored);
+        }
+        if (window_ != nullptr && xPainter_ == nullptr && buffers_ == nullptr)
             renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-        if (renderer_ == nullptr && xPainter_ == nullptr) {
+        if (renderer_ == nullptr && xPainter_ == nullptr && buffers_ == nullptr) {
             {
                 std::lock_guard<std::mutex> guard(errorLock_);
                 openError_ = "cannot open a window: " + WithDisplayFormat(window_, SDL_GetError());
@@ -83,6 +91,10 @@ void NativeWindow::Open(const std::string& title, int x, int y, int width, int h
         presented_ = 0;
         open_ = true;
         AddUIClient(this);
+        // A Wayland window is on screen only once it has been drawn: drawn now, it is there
+        // before any window opened after it, as an X window is once mapped.
+        if (WindowSurfaceNeedsGL())
+            Present();
     });
 }
 
@@ -101,6 +113,7 @@ void NativeWindow::Close()
             SDL_DestroyTexture(texture_);
         if (renderer_ != nullptr)
             SDL_DestroyRenderer(renderer_);
+        buffers_.reset();
         SDL_DestroyWindow(window_);
         texture_ = nullptr;
         renderer_ = nullptr;
@@ -303,6 +316,7 @@ void NativeWindow::HandleEvent(const SDL_Event& event)
 
 UIClock::time_point NativeWindow::Tick(UIClock::time_point now)
 {
+    EndIfWaylandConnectionLost(window_);
     // Input that found the window locked by another thread is handled once it is free.
     DeliverPendingInput(owner_);
     owner_->DrawIfDirty();
@@ -316,11 +330,19 @@ void NativeWindow::Present()
 {
     std::vector<uint32_t> pixels;
     int width, height;
-    presented_ = canvas_->Snapshot(&pixels, &width, &height);
+    uint64_t generation = canvas_->Snapshot(&pixels, &width, &height);
     if (xPainter_ != nullptr) {
+        presented_ = generation;
         xPainter_->Paint(pixels.data(), width, height);
         return;
     }
+    if (buffers_ != nullptr) {
+        // Tried again on the next turn while the compositor holds every buffer.
+        if (PresentInBuffer(pixels.data(), width, height))
+            presented_ = generation;
+        return;
+    }
+    presented_ = generation;
     if (texture_ == nullptr || width != textureWidth_ || height != textureHeight_) {
         if (texture_ != nullptr)
             SDL_DestroyTexture(texture_);
@@ -336,6 +358,29 @@ void NativeWindow::Present()
     SDL_Rect target { 0, 0, width, height };
     SDL_RenderCopy(renderer_, texture_, nullptr, &target);
     SDL_RenderPresent(renderer_);
+}
+
+// The backing store at the window's top left, black where the window is larger.
+bool NativeWindow::PresentInBuffer(const uint32_t* pixels, int width, int height)
+{
+    int windowWidth = 0;
+    int windowHeight = 0;
+    SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
+    WaylandBuffer* buffer = buffers_->Next(windowWidth, windowHeight);
+    if (buffer == nullptr)
+        return false;
+    int columns = std::min(width, buffer->width);
+    for (int y = 0; y < buffer->height; y++) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(buffer->pixels)
+            + static_cast<size_t>(y) * buffer->pitch);
+        int copied = 0;
+        if (y < height) {
+            std::memcpy(row, pixels + static_cast<size_t>(y) * width, columns * sizeof(uint32_t));
+            copied = columns;
+        }
+        std::fill(row + copied, row + buffer->width, 0u);
+    }
+    return buffers_->Show(buffer);
 }
 
 } // namespace platform

@@ -6,6 +6,7 @@
 
 #include "../display/ArgbWindowPainter.h"
 #include "../display/UIThread.h"
+#include "../display/WaylandBuffers.h"
 
 #include <SDL.h>
 
@@ -64,13 +65,16 @@ public:
 
 private:
     void Present();
+    bool PresentInBuffer(const uint32_t* pixels, int width, int height);
     void ApplySizeLimits();
 
     BWindow* owner_;
     Canvas* canvas_;
     SDL_Window* window_ = nullptr;
+    // One of the two: a renderer, or on Wayland's software path buffers of our own.
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<ArgbWindowPainter> xPainter_; // instead of the renderer, on some X visuals
+    std::unique_ptr<WaylandBuffers> buffers_;
     SDL_Texture* texture_ = nullptr;
     int textureWidth_ = 0;
     int textureHeight_ = 0;

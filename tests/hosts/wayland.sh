@@ -1,0 +1,251 @@
+#!/usr/bin/env bash
+# The command and the add-on on a Wayland display with no X at all: a headless sway (wlroots'
+# pixman renderer, no GPU, no Xwayland) run as an ordinary user made for the test. Full
+# screen, a window, the settings panel, the add-on's alert and a recording, each looked at
+# with grim; a key from a virtual keyboard (wtype) ends the saver; swayidle, the idle host on
+# Wayland, starts it after a second of idleness; and a compositor that goes ends it.
+#   wayland.sh WHIRLPANE ADDON
+set -euo pipefail
+whirlpane=$1
+addon=$2
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/test_users.sh"
+
+if [ "$(id -u)" -ne 0 ]; then
+    echo "SKIP: needs root to make an ordinary user for sway, which refuses to run as root"
+    exit 77
+fi
+for program in sway grim swayidle wtype; do
+    command -v "$program" >/dev/null || { echo "FAIL: $program is not installed"; exit 1; }
+done
+
+work=$(mktemp -d /tmp/whirlpane-wayland-XXXXXX)
+sway_pid=
+cleanup() {
+    [ -n "$sway_pid" ] && kill "$sway_pid" 2>/dev/null && wait "$sway_pid" 2>/dev/null
+    [ ${#test_users[@]} -gt 0 ] && pkill -u "${test_users[0]}" 2>/dev/null
+    remove_test_users
+    rm -rf "$work"
+}
+trap 'cleanup || true' EXIT
+chmod 755 "$work"
+user=wl-saver-$$
+make_user "$user" "$work/home" >/dev/null
+mkdir -m 700 "$work/home" "$work/run"
+chown "$user:$user" "$work/home" "$work/run"
+
+# Floating windows without borders: a 640 x 480 window lies centred, at 320,272.
+cat >"$work/sway.conf" <<'CONFIG'
+output HEADLESS-1 resolution 1280x1024 position 0 0
+xwayland disable
+default_border none
+default_floating_border none
+for_window [app_id=".*"] floating enable
+CONFIG
+
+# As the user, with nothing of the caller's environment but a sanitizer's options: no DISPLAY.
+# A leak checker's suppressions take those of SDL's Wayland driver too.
+if [[ "${LSAN_OPTIONS:-}" =~ (^|:)suppressions=([^:]*) ]]; then
+    cat "${BASH_REMATCH[2]}" "$here/../sanitizers/wayland-lsan.supp" >"$work/lsan.supp"
+    chmod 644 "$work/lsan.supp"
+    LSAN_OPTIONS=${LSAN_OPTIONS/suppressions=${BASH_REMATCH[2]}/suppressions=$work/lsan.supp}
+fi
+sanitizers=()
+for variable in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS TSAN_OPTIONS; do
+    [ -n "${!variable:-}" ] && sanitizers+=("$variable=${!variable}")
+done
+# A command, not a function, so that $! of one started in the background is its own pid.
+as_user_env=(setpriv --reuid="$(id -u "$user")" --regid="$(id -g "$user")" --init-groups
+    env -i HOME="$work/home" XDG_RUNTIME_DIR="$work/run" PATH=/usr/bin:/bin)
+wayland=("${as_user_env[@]}" WAYLAND_DISPLAY=wayland-1 XDG_CONFIG_HOME="$work/home/config"
+    XDG_DATA_HOME="$work/home/data" "${sanitizers[@]}")
+as_wayland() { "${wayland[@]}" "$@"; }
+fail() {
+    echo "FAIL: $*"
+    for log in "$work"/*.log; do
+        echo "--- $log"
+        tail -n 20 "$log"
+    done
+    exit 1
+}
+
+"${as_user_env[@]}" WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
+    sway -c "$work/sway.conf" >"$work/sway.log" 2>&1 &
+sway_pid=$!
+for _ in $(seq 100); do
+    [ -S "$work/run/wayland-1" ] && as_wayland grim -t ppm - >/dev/null 2>&1 && break
+    kill -0 "$sway_pid" 2>/dev/null || fail "sway did not start"
+    sleep 0.1
+done
+
+shot() { as_wayland grim "$work/home/$1.png" && cp "$work/home/$1.png" "$work/$1.png"; }
+# measure PICTURE CROP FX: ImageMagick's value of FX over that part of the picture.
+measure() { convert "$work/$1.png" -crop "$2" +repage -format "%[fx:$3]" info:; }
+# The share of the area's pixels that are not black.
+lit_share() { convert "$work/$1.png" -crop "$2" +repage -fill white +opaque black -format '%[fx:mean]' info:; }
+above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
+# wait_lit PID NAME AREA: until the first picture fills that area, for at most ten seconds,
+# while the saver runs.
+wait_lit() {
+    for _ in $(seq 50); do
+        sleep 0.2
+        if ! kill -0 "$1" 2>/dev/null; then
+            local status=0
+            wait "$1" || status=$?
+            fail "$2: the saver ended with status $status before it was seen"
+        fi
+        shot lit 2>/dev/null || continue
+        above "$(lit_share lit "$3")" 0.5 && return 0
+    done
+    fail "$2: no picture in $3"
+}
+# The picture in AREA is lit, the BARS are black, and half a second later the colours have
+# moved on, with no picture being drawn (each is drawn at once and held for ten seconds).
+#   check_saver NAME PID AREA BAR...
+check_saver() {
+    local name=$1 pid=$2 area=$3 bar lit changed
+    shift 3
+    wait_lit "$pid" "$name" "$area"
+    sleep 0.5
+    shot "$name-1"
+    sleep 0.5
+    shot "$name-2"
+    for bar in "$@"; do
+        [ "$(measure "$name-1" "$bar" maxima)" = 0 ] || fail "$name: the bar $bar is not black"
+    done
+    lit=$(lit_share "$name-1" "$area")
+    above "$lit" 0.5 || fail "$name: only $lit of $area shows the picture"
+    changed=$(compare -metric AE "$work/$name-1.png" "$work/$name-2.png" null: 2>&1 || true)
+    above "${changed%% *}" 50000 || fail "$name: only $changed pixels changed"
+    echo "$name: $lit of the picture lit, $changed pixels changed"
+}
+# end_with_key PID NAME: a key typed on a virtual keyboard ends the saver at once. wtype's
+# keyboard is new to the seat: the key comes after SDL has had time to take it.
+end_with_key() {
+    as_wayland wtype -s 300 -k space
+    local status=0
+    for _ in $(seq 30); do
+        kill -0 "$1" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$1" 2>/dev/null && fail "$2: still running after a key"
+    wait "$1" || status=$?
+    [ "$status" -eq 0 ] || fail "$2: ended with status $status after a key"
+}
+
+# sway_alive STEP: sway is still there after that step.
+sway_alive() {
+    kill -0 "$sway_pid" 2>/dev/null && return 0
+    local status=0
+    wait "$sway_pid" || status=$?
+    sway_pid=
+    fail "sway ended with status $status after the $1"
+}
+
+saver=(--seconds 30 --drawing-speed 11 --drawing-gap 10 --cycle-speed 10)
+
+# Full screen: the 4:3 picture over the whole output, black bars above and below.
+"${wayland[@]}" "$whirlpane" run "${saver[@]}" >"$work/full.log" 2>&1 &
+pid=$!
+check_saver "full screen" "$pid" 1280x960+0+32 1280x32+0+0 1280x32+0+992
+end_with_key "$pid" "full screen"
+sway_alive "full screen"
+
+# The same through the Blanket entry points, in a window of its own.
+"${wayland[@]}" "$whirlpane" run --window --blanket "${saver[@]}" >"$work/window.log" 2>&1 &
+pid=$!
+check_saver "window" "$pid" 640x480+320+272
+end_with_key "$pid" "window"
+sway_alive "window"
+
+# The settings panel, closed by itself: its grey is on screen, and the store is written.
+"${wayland[@]}" "$whirlpane" config --seconds 3 >"$work/config.log" 2>&1 &
+pid=$!
+sleep 1.5
+shot config
+status=0
+wait "$pid" || status=$?
+[ "$status" -eq 0 ] || fail "config ended with status $status"
+# panel_share PICTURE: the share of the screen in the panels' grey.
+panel_share() {
+    convert "$work/$1.png" -fill white -opaque '#d8d8d8' -fill black +opaque white \
+        -format '%[fx:mean]' info:
+}
+panel=$(panel_share config)
+above "$panel" 0.03 || fail "config: no panel on screen ($panel of the screen is its grey)"
+
+# The add-on's alert, in a window (no terminal to ask on), answered with Escape: "Oh".
+cp "$addon" "$work/home/Whirlpane"
+chown "$user:$user" "$work/home/Whirlpane"
+"${wayland[@]}" "$work/home/Whirlpane" </dev/null >"$work/alert.log" 2>&1 &
+pid=$!
+sleep 1.5
+shot alert
+as_wayland wtype -s 300 -k Escape
+status=0
+wait "$pid" || status=$?
+[ "$status" -eq 0 ] || fail "the alert ended with status $status"
+grep -q 'no window' "$work/alert.log" && fail "the alert found no window"
+panel=$(panel_share alert)
+above "$panel" 0.01 || fail "the alert is not on screen ($panel of the screen is its grey)"
+[ -f "$work/home/Whirlpane" ] || fail "Escape moved the add-on"
+sway_alive "alert"
+
+# A recording needs no display, and looks for none.
+as_wayland "$whirlpane" record "$work/home/still.png" --seconds 1 >"$work/record.log" 2>&1 \
+    || fail "the recording failed"
+[ -s "$work/home/still.png" ] || fail "the recording wrote nothing"
+
+# swayidle starts the saver after a second of idleness; a key ends it, and swayidle goes on.
+"${wayland[@]}" swayidle -w timeout 1 "$whirlpane run ${saver[*]}" >"$work/swayidle.log" 2>&1 &
+idle_pid=$!
+pid=
+for _ in $(seq 50); do
+    pid=$(pgrep -u "$user" -x whirlpane || true)
+    [ -n "$pid" ] && break
+    sleep 0.1
+done
+[ -n "$pid" ] || fail "swayidle did not start the saver"
+check_saver "swayidle" "$pid" 1280x960+0+32 1280x32+0+0 1280x32+0+992
+as_wayland wtype -s 300 -k space
+for _ in $(seq 30); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "swayidle: the saver runs on after a key"
+# The next second of idleness starts it again.
+again=
+for _ in $(seq 50); do
+    again=$(pgrep -u "$user" -x whirlpane || true)
+    [ -n "$again" ] && break
+    sleep 0.1
+done
+[ -n "$again" ] || fail "swayidle did not start the saver again"
+# Shown before it is stopped: sway 1.7 may crash when a client goes while its window maps.
+wait_lit "$again" "swayidle, again" 1280x960+0+32
+kill "$idle_pid" "$again"
+wait "$idle_pid" 2>/dev/null || true
+for _ in $(seq 30); do
+    pgrep -u "$user" -x whirlpane >/dev/null || break
+    sleep 0.1
+done
+sway_alive "swayidle"
+
+# The compositor gone under a running saver: it says so and ends, as when X goes.
+"${wayland[@]}" "$whirlpane" run "${saver[@]}" >"$work/lost.log" 2>&1 &
+pid=$!
+wait_lit "$pid" "lost compositor" 1280x960+0+32
+kill "$sway_pid"
+wait "$sway_pid" 2>/dev/null || true
+sway_pid=
+for _ in $(seq 30); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "the saver runs on without its compositor"
+status=0
+wait "$pid" || status=$?
+[ "$status" -eq 1 ] || fail "without its compositor the saver ended with status $status, not 1"
+grep -q '^whirlpane: lost the Wayland display "wayland-1"' "$work/lost.log" \
+    || fail "the saver did not say that the compositor went"
+echo "wayland: ok"
