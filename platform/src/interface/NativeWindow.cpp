@@ -3,6 +3,7 @@
 #include "Canvas.h"
 #include "Input.h"
 #include "../display/DisplayFormat.h"
+#include "../display/XFullScreen.h"
 
 #include <Window.h>
 
@@ -79,6 +80,7 @@ void NativeWindow::Close()
         texture_ = nullptr;
         renderer_ = nullptr;
         window_ = nullptr;
+        fullScreen_ = false;
         open_ = false;
         ReleaseVideo();
     });
@@ -99,8 +101,25 @@ void NativeWindow::SetFullScreen(bool enable)
     if (!open_)
         return;
     RunOnUIThread([&] {
-        if (window_ != nullptr)
-            SDL_SetWindowFullscreen(window_, enable ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        if (window_ == nullptr || enable == fullScreen_)
+            return;
+        if (!IsX11Window(window_)) {
+            if (SDL_SetWindowFullscreen(window_, enable ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
+                fullScreen_ = enable;
+            return;
+        }
+        // On X without SDL's waits (XFullScreen.h): the window's own place is kept for its
+        // return.
+        int display = SDL_GetWindowDisplayIndex(window_);
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds) != 0)
+            return;
+        if (enable) {
+            SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+            SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+        }
+        ChangeFullScreen(window_, enable, bounds, windowed_);
+        fullScreen_ = enable;
     });
 }
 

@@ -54,6 +54,10 @@ private:
     uint64_t presented_ = 0;
     std::atomic<bool> open_ { false };
     bool dialog_ = false;
+    // The UI thread's own: whether the window was made to cover the screen, and its place
+    // before.
+    bool fullScreen_ = false;
+    SDL_Rect windowed_ { 0, 0, 0, 0 };
     // Guards the two below.
     mutable std::mutex errorLock_;
     std::string openError_;
