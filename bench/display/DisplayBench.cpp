@@ -2,8 +2,8 @@
 // 640 x 480 frame looked up in the palette's pixel table and written, scaled, into the
 // window's surface, next to a memcpy of the pixels that result into the same surface, which
 // is the least any upload of the frame costs. Measured side by side in one run, for a
-// 640 x 480 window (no scaling) and for a 1280 x 1024 screen (the picture doubled to
-// 1280 x 960).
+// 640 x 480 window (no scaling), for a 1280 x 1024 screen (the picture doubled to
+// 1280 x 960) and for a 3840 x 2160 screen (scaled by 4.5 to 2880 x 2160).
 //
 // The surface stands for the X window's own frame buffer, in its usual format (XRGB8888):
 // what the screen draws into on a machine without a GPU. It needs no display. Each side runs
@@ -135,9 +135,11 @@ int main(int argc, char** argv)
         const char* name;
         int outWidth;
         int outHeight;
+        int iterations; // the largest takes some milliseconds a turn
     } sizes[] = {
-        { "a 640 x 480 window", 640, 480 },
-        { "a 1280 x 1024 screen", 1280, 960 },
+        { "a 640 x 480 window", 640, 480, 2000 },
+        { "a 1280 x 1024 screen", 1280, 960, 2000 },
+        { "a 3840 x 2160 screen", 2880, 2160, 300 },
     };
     for (const auto& size : sizes) {
         benchmark::RegisterBenchmark(
@@ -147,7 +149,7 @@ int main(int argc, char** argv)
             [size](benchmark::State& state) {
                 PresentFrame(state, size.name, size.outWidth, size.outHeight);
             })
-            ->Iterations(2000)
+            ->Iterations(size.iterations)
             ->UseManualTime()
             ->Unit(benchmark::kMicrosecond);
     }
