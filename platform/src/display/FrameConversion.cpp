@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdint>
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -126,39 +125,6 @@ void ConvertFrame(const uint8* indices, int width, int height, const uint32 tabl
     }
 }
 
-namespace {
-
-// Outputs from this size on (a 4K screen's picture is some 24 MiB) are far larger than any
-// cache: their rows are written past it, so that they evict nothing and cost no read of the
-// lines they replace. A smaller one, such as a doubled picture of 5 MiB, profits from
-// staying in the cache for the X server, which reads it next.
-const size_t kStreamedOutputBytes = 8 << 20;
-
-// One row made once, copied to an output row: whole 16-byte pieces past the cache where the
-// row allows it (the X server's frame buffers have aligned rows), the rest stored as usual.
-inline void StoreRow(const uint32* row, int count, uint32* out, bool streamed)
-{
-#if defined(__SSE2__)
-    if (streamed) {
-        int x = 0;
-        for (; x < count && (reinterpret_cast<uintptr_t>(out + x) & 15) != 0; x++)
-            out[x] = row[x];
-        for (; x + 4 <= count; x += 4) {
-            _mm_stream_si128(reinterpret_cast<__m128i*>(out + x),
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)));
-        }
-        for (; x < count; x++)
-            out[x] = row[x];
-        return;
-    }
-#else
-    (void)streamed;
-#endif
-    std::memcpy(out, row, static_cast<size_t>(count) * sizeof(uint32));
-}
-
-} // namespace
-
 void FrameScaler::MapColumns(int width, int outWidth)
 {
     if (width == mappedWidth_ && outWidth == mappedOutWidth_)
@@ -183,9 +149,6 @@ void FrameScaler::Scale(const uint8* indices, int width, int height, const uint3
         MapColumns(width, outWidth);
 
     const size_t rowBytes = static_cast<size_t>(outWidth) * sizeof(uint32);
-    // Other sizes make each row once into a row of their own, in the cache, and copy it to
-    // every output row that shows it: the output is only written, never read back.
-    const bool streamed = rowBytes * static_cast<size_t>(outHeight) >= kStreamedOutputBytes;
     const uint32* previousRow = nullptr;
     int previousSource = -1;
     for (int y = 0; y < outHeight; y++) {
@@ -194,10 +157,7 @@ void FrameScaler::Scale(const uint8* indices, int width, int height, const uint3
         int source = SourceOf(y, height, outHeight);
         if (source == previousSource) {
             // The row just made is still in the cache.
-            if (factor == 0)
-                StoreRow(previousRow, outWidth, out, streamed);
-            else
-                std::memcpy(out, previousRow, rowBytes);
+            std::memcpy(out, previousRow, rowBytes);
             continue;
         }
         const uint8* in = indices + static_cast<size_t>(source) * width;
@@ -208,20 +168,17 @@ void FrameScaler::Scale(const uint8* indices, int width, int height, const uint3
             DoubleRow(in, width, table, out);
             previousRow = out;
         } else {
+            // Other sizes make the row in a row of their own and copy it to each output row
+            // that shows it: the output is only written, never read back. (Stores past the
+            // cache were tried for 4K screens and were a fifth slower here than these.)
             ConvertRow(in, width, table, row_.data());
             for (int x = 0; x < outWidth; x++)
                 scaledRow_[x] = row_[columns_[x]];
-            StoreRow(scaledRow_.data(), outWidth, out, streamed);
+            std::memcpy(out, scaledRow_.data(), rowBytes);
             previousRow = scaledRow_.data();
         }
         previousSource = source;
     }
-#if defined(__SSE2__)
-    // Streamed stores are ordered with the others only by a fence: the pixels must be in
-    // memory before the X server is told to read them.
-    if (streamed)
-        _mm_sfence();
-#endif
 }
 
 bool UploadFrame(SDL_Texture* texture, const uint8* indices, int width, int height,

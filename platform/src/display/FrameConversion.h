@@ -31,8 +31,8 @@ bool UploadFrame(SDL_Texture* texture, const uint8* indices, int width, int heig
 // once: width x height indices, rows `width` apart, become outWidth x outHeight pixels, rows
 // `pitch` bytes apart. Output pixel (x, y) shows the index under its centre. Doubling and
 // copying at the same size have loops of their own; output rows that show the same input row
-// are copied from the first (other sizes copy from a row of the scaler's own, and write very
-// large outputs past the cache). The indices may be the live frame buffer. Keeps the column map
+// are copied from the first (other sizes copy them from a row of the scaler's own, so that
+// the output is only written). The indices may be the live frame buffer. Keeps the column map
 // of the last size it was asked for.
 class FrameScaler {
 public:
