@@ -8,7 +8,8 @@ set -euo pipefail
 build=(cmake make g++ pkg-config libpng-dev libgif-dev libvpx-dev libsdl2-dev libsdl2-ttf-dev
     libfontconfig1-dev fonts-dejavu-core)
 test=(libgtest-dev xvfb xauth xdotool imagemagick x11-utils python3 xscreensaver libxml2-utils
-    clang libclang-rt-14-dev xclip libx11-dev xfonts-base debhelper dpkg-dev lintian binutils ffmpeg)
+    clang libclang-rt-14-dev xclip libx11-dev xfonts-base debhelper dpkg-dev lintian binutils ffmpeg
+    openbox)
 bench=(libbenchmark-dev xvfb xauth)
 deb=(debhelper dpkg-dev lintian)
 
