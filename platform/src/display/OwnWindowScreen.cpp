@@ -31,15 +31,14 @@ SDL_Window* OwnWindowScreen::MakeWindow(const char* title, bool*, std::string* e
         style_.height };
     if (style_.resizable)
         flags |= SDL_WINDOW_RESIZABLE;
-    // On X the window is not full screen in SDL's sense, whose changes each wait for a window
-    // manager's answer (XFullScreen.h): it covers the screen from the start, without a frame,
-    // and tells a window manager so before it is first shown.
     const char* driver = SDL_GetCurrentVideoDriver();
     bool onX = driver != nullptr && std::strcmp(driver, "x11") == 0;
     if (style_.fullScreen) {
         // Full screen on X is the window manager's doing; with none (a bare X server, Xvfb)
         // the window would keep its first size while SDL believed it covered the screen. So
-        // it is made to cover the screen from the start, and without a frame.
+        // it is made to cover the screen from the start, and without a frame. On X it is not
+        // full screen in SDL's sense either, whose showing waits for a window manager's
+        // answer (XFullScreen.h): a window manager is told before the window is first shown.
         flags |= SDL_WINDOW_BORDERLESS | (onX ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
         if (SDL_GetDisplayBounds(0, &place) != 0)
             place = SDL_Rect { 0, 0, style_.width, style_.height };

@@ -8,7 +8,6 @@
 #include <Window.h>
 
 #include <algorithm>
-#include <vector>
 
 namespace platform {
 
@@ -202,22 +201,24 @@ UIClock::time_point NativeWindow::Tick(UIClock::time_point now)
 
 void NativeWindow::Present()
 {
-    std::vector<uint32_t> pixels;
-    int width, height;
-    presented_ = canvas_->Snapshot(&pixels, &width, &height);
-    if (texture_ == nullptr || width != textureWidth_ || height != textureHeight_) {
-        if (texture_ != nullptr)
-            SDL_DestroyTexture(texture_);
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-            SDL_TEXTUREACCESS_STREAMING, width, height);
-        textureWidth_ = width;
-        textureHeight_ = height;
-    }
-    if (texture_ == nullptr)
+    // Straight from the backing store into the texture: a copy of the window's pixels in
+    // between would cost as much memory again.
+    bool updated = false;
+    presented_ = canvas_->Read([&](const uint32_t* pixels, int width, int height) {
+        if (texture_ == nullptr || width != textureWidth_ || height != textureHeight_) {
+            if (texture_ != nullptr)
+                SDL_DestroyTexture(texture_);
+            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                SDL_TEXTUREACCESS_STREAMING, width, height);
+            textureWidth_ = width;
+            textureHeight_ = height;
+        }
+        updated = texture_ != nullptr && SDL_UpdateTexture(texture_, nullptr, pixels, width * 4) == 0;
+    });
+    if (!updated)
         return;
-    SDL_UpdateTexture(texture_, nullptr, pixels.data(), width * 4);
     SDL_RenderClear(renderer_);
-    SDL_Rect target { 0, 0, width, height };
+    SDL_Rect target { 0, 0, textureWidth_, textureHeight_ };
     SDL_RenderCopy(renderer_, texture_, nullptr, &target);
     SDL_RenderPresent(renderer_);
 }
