@@ -55,7 +55,7 @@ extern "C" status_t snooze(bigtime_t microseconds)
         SleepWhole(microseconds);
         return B_OK;
     }
-    // Far beyond any real pause (some 292 years), the deadline would overflow: such a sleep
+    // Far beyond any real pause (some 146 years), the deadline would overflow: such a sleep
     // lasts until the thread is waited for.
     const bigtime_t kLongest = bigtime_t(1) << 62;
     auto start = std::chrono::steady_clock::now();

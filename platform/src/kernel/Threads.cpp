@@ -77,6 +77,7 @@ void* RunThread(void* argument)
     ApplyPriority(record->priority);
     tWake = &record->wake;
     status_t result = record->entry(record->data);
+    tWake = nullptr; // the record may go before the thread's last destructors
     {
         std::lock_guard<std::mutex> lock(record->lock);
         record->exitValue = result;
