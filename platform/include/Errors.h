@@ -18,4 +18,5 @@ enum : int32_t {
     B_IO_ERROR = -11,
     B_ENTRY_NOT_FOUND = -12,
     B_FILE_EXISTS = -13,
+    B_INTERRUPTED = -14,
 };

@@ -28,12 +28,16 @@ thread_id spawn_thread(thread_func entry, const char* name, int32 priority, void
 status_t resume_thread(thread_id thread);
 
 // Waits until the thread's function has returned and stores its result in *exitValue. A
-// thread that was never resumed is resumed first. For an id that names no thread, or a thread
+// thread that was never resumed is resumed first; a thread asleep in snooze wakes at once, and
+// sleeps no more from then on, so that it sees at once whatever told it to end. For an id that names no thread, or a thread
 // that has already been waited for, it returns B_BAD_THREAD_ID at once.
 status_t wait_for_thread(thread_id thread, status_t* exitValue);
 
 // Suspends the calling thread for the given number of microseconds. A duration of zero or
-// less returns at once. Always B_OK.
+// less returns at once. B_OK after the whole time; B_INTERRUPTED when another thread began
+// to wait for this one (with wait_for_thread) before the time was up, or had already begun.
+// The sleep may run over by a small fraction of its length, so that the kernel can serve
+// several wake-ups at once.
 status_t snooze(bigtime_t microseconds);
 
 // The real-time clock, in whole seconds since 1970.

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The saver through the whirlpane command, full screen on a 1280 x 1024 X server of its own:
 # the picture fills the 4:3 area with black bars above and below, and a moment later, while
-# no picture is being drawn, the colours have moved on. The saver's window is the only one it
-# maps, named for the application.
-#   saver_on_screen.sh WHIRLPANE [--blanket]
+# no picture is being drawn, the colours have moved on. Without a window manager the saver's
+# window is the only one it maps, named for the application. With WINDOW_MANAGER set
+# (openbox) the same under that window manager, and a key ends it.
+#   [WINDOW_MANAGER=openbox] saver_on_screen.sh WHIRLPANE [--blanket]
 set -euo pipefail
 whirlpane=$1
 shift
@@ -15,6 +16,17 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export HOME=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
+manager=${WINDOW_MANAGER:-}
+if [ -n "$manager" ]; then
+    "$manager" >"$work/manager.txt" 2>&1 &
+    manager_pid=$!
+    trap 'kill "$manager_pid" 2>/dev/null; rm -rf "$work"' EXIT
+    # Ready once it has claimed the screen for itself.
+    for _ in $(seq 1 50); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+        sleep 0.1
+    done
+fi
 
 # Pictures are drawn at once and then held for ten seconds; the palette cycles fast.
 "$whirlpane" run --seconds 20 --drawing-speed 11 --drawing-gap 10 --cycle-speed 10 "$@" \
@@ -32,8 +44,18 @@ sleep 1
 import -window root "$work/first.png"
 sleep 0.5
 import -window root "$work/second.png"
-xwininfo -root -tree >"$work/tree.txt"
-kill -TERM "$pid"
+if [ -n "$manager" ]; then
+    # The window manager knows the saver's window for full screen: it keeps panels and other
+    # windows' stacking below it.
+    full=0
+    for window in $(xdotool search --onlyvisible --classname whirlpane 2>/dev/null); do
+        case $(xprop -id "$window" _NET_WM_STATE) in *_NET_WM_STATE_FULLSCREEN*) full=1 ;; esac
+    done
+    xdotool key space
+else
+    xwininfo -root -tree >"$work/tree.txt"
+    kill -TERM "$pid"
+fi
 status=0
 wait "$pid" || status=$?
 
@@ -42,8 +64,13 @@ fail() {
     cat "$work/out.txt"
     exit 1
 }
-# SIGTERM stops the saver and is raised again: the shell reports 128 + 15.
-[ "$status" -eq 143 ] || fail "whirlpane ended with $status after SIGTERM, not 143"
+if [ -n "$manager" ]; then
+    [ "$status" -eq 0 ] || fail "whirlpane ended with $status after a key under $manager, not 0"
+    [ "$full" = 1 ] || fail "no window of the saver is full screen for $manager"
+else
+    # SIGTERM stops the saver and is raised again: the shell reports 128 + 15.
+    [ "$status" -eq 143 ] || fail "whirlpane ended with $status after SIGTERM, not 143"
+fi
 for bar in 1280x32+0+0 1280x32+0+992; do
     max=$(convert "$work/first.png" -crop "$bar" +repage -format '%[fx:maxima]' info:)
     [ "$max" = 0 ] || fail "the bar $bar is not black ($max)"
@@ -53,8 +80,10 @@ lit=$(convert "$work/first.png" -crop 1280x960+0+32 +repage -fill white +opaque 
 awk -v lit="$lit" 'BEGIN { exit !(lit > 0.5) }' || fail "only $lit of the 4:3 area shows the picture"
 changed=$(compare -metric AE "$work/first.png" "$work/second.png" null: 2>&1 || true)
 awk -v n="${changed%% *}" 'BEGIN { exit !(n > 100000) }' || fail "only $changed pixels changed"
-windows=$(grep -E '^ +0x[0-9a-f]+ "' "$work/tree.txt" || true)
-[ "$windows" != "" ] && [ "$(echo "$windows" | wc -l)" -eq 1 ] \
-    && echo "$windows" | grep -q '"Whirlpane": ("whirlpane" "whirlpane")  1280x1024+0+0' \
-    || fail "the saver's windows are not the one named for the application: $windows"
-echo "saver on screen: ok ($lit of the area lit, $changed pixels changed)"
+if [ -z "$manager" ]; then
+    windows=$(grep -E '^ +0x[0-9a-f]+ "' "$work/tree.txt" || true)
+    [ "$windows" != "" ] && [ "$(echo "$windows" | wc -l)" -eq 1 ] \
+        && echo "$windows" | grep -q '"Whirlpane": ("whirlpane" "whirlpane")  1280x1024+0+0' \
+        || fail "the saver's windows are not the one named for the application: $windows"
+fi
+echo "saver on screen${manager:+ under $manager}: ok ($lit of the area lit, $changed pixels changed)"

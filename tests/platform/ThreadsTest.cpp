@@ -8,9 +8,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <ctime>
 #include <set>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -113,6 +115,67 @@ TEST(ThreadsTest, IdsAreNeverReused)
         resume_thread(id);
         wait_for_thread(id, nullptr);
     }
+}
+
+struct Sleeper {
+    bigtime_t first;
+    std::atomic<bool> asleep { false };
+    std::atomic<status_t> firstResult { 1 };
+    std::atomic<status_t> secondResult { 1 };
+    std::atomic<int64_t> sleptUs { -1 };
+};
+
+int32 SleepTwice(void* data)
+{
+    auto* sleeper = static_cast<Sleeper*>(data);
+    auto start = std::chrono::steady_clock::now();
+    sleeper->asleep = true;
+    sleeper->firstResult = snooze(sleeper->first);
+    sleeper->sleptUs = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - start)
+                           .count();
+    // Once waited for, the thread sleeps no more.
+    sleeper->secondResult = snooze(10000000);
+    return 0;
+}
+
+TEST(ThreadsTest, WaitingForAThreadEndsItsSleep)
+{
+    // A ten-second sleep, and one so long that its end cannot be computed, both end when
+    // the thread is waited for: far sooner than the sleep, with no timing that could flake.
+    for (bigtime_t length : { bigtime_t(10000000), bigtime_t(INT64_MAX) }) {
+        Sleeper sleeper { length };
+        thread_id id = spawn_thread(SleepTwice, "sleeper", B_NORMAL_PRIORITY, &sleeper);
+        resume_thread(id);
+        while (!sleeper.asleep)
+            std::this_thread::yield();
+        snooze(20000);
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(wait_for_thread(id, nullptr), B_OK);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << length;
+        EXPECT_EQ(sleeper.firstResult.load(), B_INTERRUPTED) << length;
+        EXPECT_EQ(sleeper.secondResult.load(), B_INTERRUPTED) << length;
+    }
+}
+
+TEST(ThreadsTest, SleepsOfThreadsNotWaitedForRunTheirWholeTime)
+{
+    // Waiting for one thread leaves another's sleep whole, and a thread's sleep while no
+    // one waits for it is its whole length.
+    Sleeper sleeper { 300000 };
+    thread_id id = spawn_thread(SleepTwice, "sleeper", B_NORMAL_PRIORITY, &sleeper);
+    resume_thread(id);
+    while (!sleeper.asleep)
+        std::this_thread::yield();
+    Probe probe;
+    thread_id other = spawn_thread(RecordAndReturn, "other", B_NORMAL_PRIORITY, &probe);
+    resume_thread(other);
+    EXPECT_EQ(wait_for_thread(other, nullptr), B_OK);
+    while (sleeper.sleptUs < 0)
+        std::this_thread::yield();
+    EXPECT_EQ(sleeper.firstResult.load(), B_OK);
+    EXPECT_GE(sleeper.sleptUs.load(), 300000);
+    wait_for_thread(id, nullptr);
 }
 
 TEST(ThreadsTest, RealTimeClockIsWallTimeInSeconds)

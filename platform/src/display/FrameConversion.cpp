@@ -133,6 +133,7 @@ void FrameScaler::MapColumns(int width, int outWidth)
     for (int x = 0; x < outWidth; x++)
         columns_[x] = static_cast<uint16>(SourceOf(x, width, outWidth));
     row_.resize(width);
+    scaledRow_.resize(outWidth);
     mappedWidth_ = width;
     mappedOutWidth_ = outWidth;
 }
@@ -162,14 +163,20 @@ void FrameScaler::Scale(const uint8* indices, int width, int height, const uint3
         const uint8* in = indices + static_cast<size_t>(source) * width;
         if (factor == 1) {
             ConvertRow(in, width, table, out);
+            previousRow = out;
         } else if (factor == 2) {
             DoubleRow(in, width, table, out);
+            previousRow = out;
         } else {
+            // Other sizes make the row in a row of their own and copy it to each output row
+            // that shows it: the output is only written, never read back. (Stores past the
+            // cache were tried for 4K screens and were a fifth slower here than these.)
             ConvertRow(in, width, table, row_.data());
             for (int x = 0; x < outWidth; x++)
-                out[x] = row_[columns_[x]];
+                scaledRow_[x] = row_[columns_[x]];
+            std::memcpy(out, scaledRow_.data(), rowBytes);
+            previousRow = scaledRow_.data();
         }
-        previousRow = out;
         previousSource = source;
     }
 }

@@ -31,7 +31,8 @@ bool UploadFrame(SDL_Texture* texture, const uint8* indices, int width, int heig
 // once: width x height indices, rows `width` apart, become outWidth x outHeight pixels, rows
 // `pitch` bytes apart. Output pixel (x, y) shows the index under its centre. Doubling and
 // copying at the same size have loops of their own; output rows that show the same input row
-// are copied from the first. The indices may be the live frame buffer. Keeps the column map
+// are copied from the first (other sizes copy them from a row of the scaler's own, so that
+// the output is only written). The indices may be the live frame buffer. Keeps the column map
 // of the last size it was asked for.
 class FrameScaler {
 public:
@@ -45,6 +46,7 @@ private:
     int mappedOutWidth_ = 0;
     std::vector<uint16> columns_; // the input column of each output column
     std::vector<uint32> row_;     // one input row, looked up
+    std::vector<uint32> scaledRow_; // that row scaled to the output's width
 };
 
 // FrameScaler's placing for the indices themselves, for a display whose pixels are palette

@@ -4,6 +4,9 @@
 #include "MonitorLayout.h"
 #include "XImagePainter.h"
 #include "WaylandConnectionLoss.h"
+#include "XFullScreen.h"
+
+#include <cstring>
 
 namespace platform {
 
@@ -32,6 +35,9 @@ SDL_Window* OwnWindowScreen::MakeWindow(const char*, bool*, std::string* error)
         style_.height };
     if (style_.resizable)
         flags |= SDL_WINDOW_RESIZABLE;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    bool onX = driver != nullptr && std::strcmp(driver, "x11") == 0;
+    bool spanning = false;
     areas_.clear();
     if (style_.fullScreen) {
         // Full screen on X is the window manager's doing; with none (a bare X server, Xvfb)
@@ -47,8 +53,13 @@ SDL_Window* OwnWindowScreen::MakeWindow(const char*, bool*, std::string* error)
             // too.
             place = layout.bounds;
             areas_ = layout.areas;
+            spanning = true;
         } else {
-            flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+            // On X not full screen in SDL's sense either, whose showing waits for a window
+            // manager's answer (XFullScreen.h): a window manager is told before the window
+            // is first shown.
+            if (!onX)
+                flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
             if (SDL_GetDisplayBounds(0, &place) != 0)
                 place = SDL_Rect { 0, 0, style_.width, style_.height };
         }
@@ -59,6 +70,8 @@ SDL_Window* OwnWindowScreen::MakeWindow(const char*, bool*, std::string* error)
         place.h, flags);
     if (window == nullptr)
         *error = std::string("cannot create the screen's window: ") + SDL_GetError();
+    else if (style_.fullScreen && onX && !spanning)
+        StartFullScreen(window, place);
     return window;
 }
 

@@ -105,6 +105,14 @@ uint64_t Canvas::Snapshot(std::vector<uint32_t>* pixels, int* width, int* height
     return generation_;
 }
 
+uint64_t Canvas::Read(
+    const std::function<void(const uint32_t* pixels, int width, int height)>& read) const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    read(pixels_.data(), width_, height_);
+    return generation_;
+}
+
 uint64_t Canvas::Generation() const
 {
     std::lock_guard<std::mutex> guard(lock_);

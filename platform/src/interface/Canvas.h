@@ -7,6 +7,7 @@
 #include <Rect.h>
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -28,6 +29,9 @@ public:
 
     // A copy of the pixels with their generation.
     uint64_t Snapshot(std::vector<uint32_t>* pixels, int* width, int* height) const;
+    // Hands the pixels to `read` while no one draws, without a copy; their generation.
+    uint64_t Read(const std::function<void(const uint32_t* pixels, int width, int height)>& read)
+        const;
     uint64_t Generation() const;
 
 private:

@@ -6,6 +6,7 @@
 #include "../display/DisplayFormat.h"
 #include "../display/XImagePainter.h"
 #include "../display/WaylandConnectionLoss.h"
+#include "../display/XFullScreen.h"
 
 #include <View.h>
 #include <Window.h>
@@ -48,7 +49,8 @@ void NativeWindow::Open(const std::string& title, int x, int y, int width, int h
         if (dialog_)
             x = y = SDL_WINDOWPOS_CENTERED;
         SDL_Rect screen;
-        if (fullScreen_ && SDL_GetDisplayBounds(0, &screen) == 0) {
+        bool fullScreen = fullScreenWanted_ && SDL_GetDisplayBounds(0, &screen) == 0;
+        if (fullScreen) {
             // Without a window manager nobody else would make it cover the screen.
             flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
             x = screen.x;
@@ -58,6 +60,7 @@ void NativeWindow::Open(const std::string& title, int x, int y, int width, int h
         }
         PreferColormapVisual();
         window_ = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
+        fullScreen_ = window_ != nullptr && fullScreen;
         // The X visuals SDL cannot draw into (8-bit PseudoColor, 30-bit TrueColor) are drawn
         // into by our own means; and SDL's software renderer on Wayland would draw into a
         // texture of Mesa's GL.
@@ -118,6 +121,7 @@ void NativeWindow::Close()
         texture_ = nullptr;
         renderer_ = nullptr;
         window_ = nullptr;
+        fullScreen_ = false;
         open_ = false;
         ReleaseVideo();
     });
@@ -135,12 +139,29 @@ void NativeWindow::SetTitle(const std::string& title)
 
 void NativeWindow::SetFullScreen(bool enable)
 {
-    fullScreen_ = enable;
+    fullScreenWanted_ = enable;
     if (!open_)
         return;
     RunOnUIThread([&] {
-        if (window_ != nullptr)
-            SDL_SetWindowFullscreen(window_, enable ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        if (window_ == nullptr || enable == fullScreen_)
+            return;
+        if (!IsX11Window(window_)) {
+            if (SDL_SetWindowFullscreen(window_, enable ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
+                fullScreen_ = enable;
+            return;
+        }
+        // On X without SDL's waits (XFullScreen.h): the window's own place is kept for its
+        // return.
+        int display = SDL_GetWindowDisplayIndex(window_);
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds) != 0)
+            return;
+        if (enable) {
+            SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+            SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+        }
+        ChangeFullScreen(window_, enable, bounds, windowed_);
+        fullScreen_ = enable;
     });
 }
 
@@ -328,34 +349,44 @@ UIClock::time_point NativeWindow::Tick(UIClock::time_point now)
 
 void NativeWindow::Present()
 {
-    std::vector<uint32_t> pixels;
-    int width, height;
-    uint64_t generation = canvas_->Snapshot(&pixels, &width, &height);
+    // Straight from the backing store: a copy of the window's pixels in between would cost as
+    // much memory again.
+    bool updated = false;
+    bool bufferTaken = false;
+    uint64_t generation = canvas_->Read([&](const uint32_t* pixels, int width, int height) {
+        if (xPainter_ != nullptr) {
+            xPainter_->Paint(pixels, width, height);
+            return;
+        }
+        if (buffers_ != nullptr) {
+            bufferTaken = PresentInBuffer(pixels, width, height);
+            return;
+        }
+        if (texture_ == nullptr || width != textureWidth_ || height != textureHeight_) {
+            if (texture_ != nullptr)
+                SDL_DestroyTexture(texture_);
+            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                SDL_TEXTUREACCESS_STREAMING, width, height);
+            textureWidth_ = width;
+            textureHeight_ = height;
+        }
+        updated = texture_ != nullptr && SDL_UpdateTexture(texture_, nullptr, pixels, width * 4) == 0;
+    });
     if (xPainter_ != nullptr) {
         presented_ = generation;
-        xPainter_->Paint(pixels.data(), width, height);
         return;
     }
     if (buffers_ != nullptr) {
         // Tried again on the next turn while the compositor holds every buffer.
-        if (PresentInBuffer(pixels.data(), width, height))
+        if (bufferTaken)
             presented_ = generation;
         return;
     }
     presented_ = generation;
-    if (texture_ == nullptr || width != textureWidth_ || height != textureHeight_) {
-        if (texture_ != nullptr)
-            SDL_DestroyTexture(texture_);
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-            SDL_TEXTUREACCESS_STREAMING, width, height);
-        textureWidth_ = width;
-        textureHeight_ = height;
-    }
-    if (texture_ == nullptr)
+    if (!updated)
         return;
-    SDL_UpdateTexture(texture_, nullptr, pixels.data(), width * 4);
     SDL_RenderClear(renderer_);
-    SDL_Rect target { 0, 0, width, height };
+    SDL_Rect target { 0, 0, textureWidth_, textureHeight_ };
     SDL_RenderCopy(renderer_, texture_, nullptr, &target);
     SDL_RenderPresent(renderer_);
 }

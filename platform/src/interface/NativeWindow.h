@@ -81,7 +81,11 @@ private:
     uint64_t presented_ = 0;
     std::atomic<bool> open_ { false };
     bool dialog_ = false;
-    std::atomic<bool> fullScreen_ { false };
+    // Full screen as asked for by any thread before the window opens, and the UI thread's own:
+    // whether the window was made to cover the screen, and its place before.
+    std::atomic<bool> fullScreenWanted_ { false };
+    bool fullScreen_ = false;
+    SDL_Rect windowed_ { 0, 0, 0, 0 };
     // Guards the two below.
     mutable std::mutex errorLock_;
     std::string openError_;

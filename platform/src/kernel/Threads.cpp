@@ -1,3 +1,5 @@
+#include "ThreadWake.h"
+
 #include <OS.h>
 
 #include <pthread.h>
@@ -28,7 +30,11 @@ struct ThreadRecord {
     bool resumed = false;
     bool joined = false;
     status_t exitValue = B_OK;
+
+    platform::ThreadWake wake;
 };
+
+thread_local platform::ThreadWake* tWake = nullptr;
 
 std::mutex gRegistryLock;
 std::map<thread_id, std::shared_ptr<ThreadRecord>> gThreads;
@@ -69,7 +75,9 @@ void* RunThread(void* argument)
         record->changed.wait(lock, [&] { return record->resumed; });
     }
     ApplyPriority(record->priority);
+    tWake = &record->wake;
     status_t result = record->entry(record->data);
+    tWake = nullptr; // the record may go before the thread's last destructors
     {
         std::lock_guard<std::mutex> lock(record->lock);
         record->exitValue = result;
@@ -78,6 +86,11 @@ void* RunThread(void* argument)
 }
 
 } // namespace
+
+platform::ThreadWake* platform::CurrentThreadWake()
+{
+    return tWake;
+}
 
 extern "C" thread_id spawn_thread(thread_func entry, const char* name, int32 priority, void* data)
 {
@@ -137,6 +150,12 @@ extern "C" status_t wait_for_thread(thread_id id, status_t* exitValue)
         std::lock_guard<std::mutex> lock(record->lock);
         record->resumed = true;
         record->changed.notify_all();
+    }
+    {
+        // Like a signal, the wait ends the thread's sleep: its loop sees its end at once.
+        std::lock_guard<std::mutex> lock(record->wake.lock);
+        record->wake.set = true;
+        record->wake.changed.notify_all();
     }
     pthread_join(record->handle, nullptr);
     if (exitValue != nullptr) {

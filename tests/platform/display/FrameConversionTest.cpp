@@ -85,6 +85,7 @@ TEST(FrameScalerTest, EachOutputPixelShowsTheIndexUnderItsCentre)
         { 19, 3, 10, 2 },        // smaller
         { 19, 3, 38, 6 },        // doubled again
         { 640, 480, 1440, 1080 }, // a 1920 x 1080 screen
+        { 640, 480, 2880, 2160 }, // a 3840 x 2160 screen
         { 19, 3, 45, 7 },
     };
     platform::FrameScaler scaler;

@@ -1,0 +1,76 @@
+#include "XFullScreen.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace platform {
+
+namespace {
+
+struct XWindow {
+    Display* display = nullptr;
+    Window window = 0;
+};
+
+XWindow Find(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return {};
+    return { info.info.x11.display, info.info.x11.window };
+}
+
+Atom Intern(Display* display, const char* name)
+{
+    return XInternAtom(display, name, False);
+}
+
+} // namespace
+
+bool IsX11Window(SDL_Window* window)
+{
+    return Find(window).display != nullptr;
+}
+
+void StartFullScreen(SDL_Window* window, const SDL_Rect& bounds)
+{
+    XWindow x = Find(window);
+    if (x.display == nullptr)
+        return;
+    // The state a window manager reads when the window is first mapped.
+    Atom state = Intern(x.display, "_NET_WM_STATE_FULLSCREEN");
+    XChangeProperty(x.display, x.window, Intern(x.display, "_NET_WM_STATE"), XA_ATOM, 32,
+        PropModeReplace, reinterpret_cast<unsigned char*>(&state), 1);
+    XMoveResizeWindow(x.display, x.window, bounds.x, bounds.y, static_cast<unsigned>(bounds.w),
+        static_cast<unsigned>(bounds.h));
+    XFlush(x.display);
+}
+
+void ChangeFullScreen(SDL_Window* window, bool enable, const SDL_Rect& bounds,
+    const SDL_Rect& windowed)
+{
+    XWindow x = Find(window);
+    if (x.display == nullptr)
+        return;
+    // A shown window asks the window manager, which may answer whenever it likes.
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.message_type = Intern(x.display, "_NET_WM_STATE");
+    event.xclient.format = 32;
+    event.xclient.window = x.window;
+    event.xclient.data.l[0] = enable ? 1 : 0; // _NET_WM_STATE_ADD, _NET_WM_STATE_REMOVE
+    event.xclient.data.l[1] = static_cast<long>(Intern(x.display, "_NET_WM_STATE_FULLSCREEN"));
+    event.xclient.data.l[3] = 1; // from an application
+    XSendEvent(x.display, DefaultRootWindow(x.display), False,
+        SubstructureNotifyMask | SubstructureRedirectMask, &event);
+    // Without one, nobody answers: the window takes its place itself. With one, the window
+    // manager decides, and a request of ours it does not like it overrides.
+    const SDL_Rect& place = enable ? bounds : windowed;
+    XMoveResizeWindow(x.display, x.window, place.x, place.y, static_cast<unsigned>(place.w),
+        static_cast<unsigned>(place.h));
+    XFlush(x.display);
+}
+
+} // namespace platform
