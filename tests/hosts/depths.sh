@@ -61,6 +61,15 @@ check_saver() {
     for bar in "$@"; do
         local max
         max=$(maximum "$work/first.png" "$bar")
+        # At 8 bits the bars hold the palette's darkest cell, and a palette step that makes
+        # another cell the darkest shows them in colour until the saver has refilled them: on
+        # a loaded machine a screenshot can fall in between. Black again soon after is right.
+        for _ in 1 2 3 4 5; do
+            [ "$max" = 0 ] && break
+            sleep 0.1
+            shot "$work/bar.png" || continue
+            max=$(maximum "$work/bar.png" "$bar")
+        done
         [ "$max" = 0 ] || { fail "$what: the bar $bar is not black ($max)"; return; }
     done
     local changed
