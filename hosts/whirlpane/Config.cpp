@@ -129,7 +129,7 @@ int RunConfig(const Addon& addon, SettingsStore& store, const ConfigOptions& opt
         if (!platform::IsWindowOnScreen(window)) {
             std::fprintf(stderr, "whirlpane: cannot show the settings window: %s%s\n",
                 platform::WindowError(window).c_str(), LimitsNote().c_str());
-            session.Finish(kNoDisplay);
+            session.Fail(kNoDisplay);
             return;
         }
         BRect shown = window->Frame();
@@ -144,7 +144,7 @@ int RunConfig(const Addon& addon, SettingsStore& store, const ConfigOptions& opt
             saver = addon.instantiate(&archive, 0);
             addonError = CheckScreenSaver(addon, saver);
             if (!addonError.empty()) {
-                session.Finish(1);
+                session.Fail(1);
                 return;
             }
             // The preferences ask for a preview first. This module declines it, and the

@@ -132,7 +132,7 @@ int RunSaving(const Addon& addon, SettingsStore& store, const SavingOptions& opt
             saver = addon.instantiate(&archive, 0);
             addonError = StartScreenSaver(addon, saver, view);
             if (!addonError.empty()) {
-                session.Finish(1);
+                session.Fail(1);
                 return;
             }
             saverStarted = true;
@@ -145,18 +145,18 @@ int RunSaving(const Addon& addon, SettingsStore& store, const SavingOptions& opt
             if (options.presentation == Presentation::kRecording) {
                 // The recording's own file: its message names it and the reason.
                 std::fprintf(stderr, "whirlpane: %s\n", error.c_str());
-                session.Finish(1);
+                session.Fail(1);
             } else {
                 std::fprintf(stderr, "whirlpane: cannot take the display: %s%s\n", error.c_str(),
                     LimitsNote().c_str());
                 if (options.presentation == Presentation::kForeignWindow) {
-                    session.Finish(1);
+                    session.Fail(1);
                     return;
                 }
                 if (options.presentation == Presentation::kFullScreen)
                     window->Show();
                 if (!platform::IsWindowOnScreen(window))
-                    session.Finish(kNoDisplay);
+                    session.Fail(kNoDisplay);
             }
         }
     });

@@ -94,6 +94,19 @@ void Session::Finish(int status)
     platform::QuitEventLoop();
 }
 
+void Session::Fail(int status)
+{
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (!finished_ || status_ == 0) {
+            finished_ = true;
+            status_ = status;
+        }
+        changed_.notify_all();
+    }
+    platform::QuitEventLoop();
+}
+
 void Session::StopAfter(double seconds)
 {
     if (seconds <= 0)

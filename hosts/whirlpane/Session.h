@@ -22,6 +22,9 @@ public:
 
     // Ends the loop, with this exit status unless another one came first. Any thread.
     void Finish(int status);
+    // Ends the loop with this failing status, also over a 0 that came first: a run that could
+    // not start is not made a success by its time limit or a key that ended it meanwhile.
+    void Fail(int status);
     // Ends the loop after so many seconds (0: no limit).
     void StopAfter(double seconds);
 
