@@ -136,21 +136,24 @@ run_saver "the root window" "$full_area" "${full_bars[@]}" -- --root
 
 # A window of someone else's, 480 x 300 at (100, 100): the picture 400 x 300, bars of 40.
 coproc window { "$x_window" 480 300; }
+# Kept now: bash unsets window_PID once the coprocess has ended.
+window_pid=$window_PID
 read -r window_id <&"${window[0]}"
 run_saver "a window of someone else's" 400x300+140+100 40x300+100+100 40x300+540+100 \
     -- --root --window-id "$window_id"
 echo quit >&"${window[1]}"
-wait "$window_PID" 2>/dev/null || true
+wait "$window_pid" 2>/dev/null || true
 
 # Beside a deep screen, a window of another depth: 32 bits, with alpha. The hack follows the
 # window's visual, not the screen's.
 if [ "$depth" -ge 24 ]; then
     coproc window { "$x_window" 480 300 32; }
+    window_pid=$window_PID
     read -r window_id <&"${window[0]}"
     run_saver "a 32-bit window of someone else's" 400x300+140+100 40x300+100+100 40x300+540+100 \
         -- --root --window-id "$window_id"
     echo quit >&"${window[1]}"
-    wait "$window_PID" 2>/dev/null || true
+    wait "$window_pid" 2>/dev/null || true
 fi
 
 "$whirlpane" config --seconds 20 >"$work/err.txt" 2>&1 &
