@@ -129,8 +129,11 @@ private:
             }
             first = false;
             if (!SendAll()) {
-                if (ended_)
+                std::unique_lock<std::mutex> lock(lock_);
+                if (!closing_ && ended_) {
+                    lock.unlock();
                     ended_();
+                }
                 return;
             }
             // A slow receiver drops frames rather than falling behind.
