@@ -186,14 +186,15 @@ private:
     bool closing_ = false;
 };
 
-// Reads exactly `size` bytes; false at the end of the stream or on an error (with errno).
-bool ReadAll(int fd, uint8_t* into, size_t size, bool* ended)
+// Reads exactly `size` bytes; false at the end of the stream (`ended`) or on an error (with
+// errno). `done` counts the bytes read.
+bool ReadAll(int fd, uint8_t* into, size_t size, bool* ended, size_t* done)
 {
-    size_t done = 0;
-    while (done < size) {
-        ssize_t got = read(fd, into + done, size - done);
+    *done = 0;
+    while (*done < size) {
+        ssize_t got = read(fd, into + *done, size - *done);
         if (got > 0) {
-            done += static_cast<size_t>(got);
+            *done += static_cast<size_t>(got);
         } else if (got == 0) {
             *ended = true;
             return false;
@@ -215,17 +216,19 @@ std::unique_ptr<ScreenPresenter> MakeFrameStreamPresenter(int socket, int frames
 bool ReadStreamedFrame(int fd, StreamedFrame* frame, std::string* error)
 {
     error->clear();
-    uint8_t header[kHeaderSize];
     bool ended = false;
-    auto failed = [&](const char* what) {
+    size_t done = 0;
+    // The stream may end between frames; anywhere else it is cut short.
+    auto broken = [&](bool between) {
         if (!ended)
-            *error = std::string("cannot read the frames: ") + what;
-        else if (what != nullptr && std::strcmp(what, "header") != 0)
+            *error = std::string("cannot read the frames: ") + std::strerror(errno);
+        else if (!between)
             *error = "the frames ended in the middle of one";
         return false;
     };
-    if (!ReadAll(fd, header, sizeof header, &ended))
-        return failed(ended ? "header" : std::strerror(errno));
+    uint8_t header[kHeaderSize];
+    if (!ReadAll(fd, header, sizeof header, &ended, &done))
+        return broken(done == 0);
     uint32_t sides[2];
     std::memcpy(sides, header + 4, sizeof sides);
     if (std::memcmp(header, kMagic, sizeof kMagic) != 0 || sides[0] < 1 || sides[1] < 1
@@ -235,13 +238,13 @@ bool ReadStreamedFrame(int fd, StreamedFrame* frame, std::string* error)
         return false;
     }
     uint8_t palette[kPaletteSize];
-    if (!ReadAll(fd, palette, sizeof palette, &ended))
-        return failed(ended ? "palette" : std::strerror(errno));
+    if (!ReadAll(fd, palette, sizeof palette, &ended, &done))
+        return broken(false);
     const int width = static_cast<int>(sides[0]);
     const int height = static_cast<int>(sides[1]);
     std::vector<uint8_t> indices(static_cast<size_t>(width) * height);
-    if (!ReadAll(fd, indices.data(), indices.size(), &ended))
-        return failed(ended ? "indices" : std::strerror(errno));
+    if (!ReadAll(fd, indices.data(), indices.size(), &ended, &done))
+        return broken(false);
 
     uint32_t colours[256];
     for (int i = 0; i < 256; i++) {

@@ -188,6 +188,7 @@ TEST(FrameStreamTest, TheReceiverRefusesWhatIsNotAWholeFrame)
         { "too tall", Header("WPF1", 4, 4097), "not in the stream's format" },
         { "huge", Header("WPF1", 0xffffffffu, 0xffffffffu), "not in the stream's format" },
         { "cut short", cut, "ended in the middle" },
+        { "half a header", { 'W', 'P', 'F' }, "ended in the middle" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
