@@ -299,6 +299,15 @@ int ParseCommandLine(const std::vector<std::string>& args, CommandLine* line)
             continue;
         }
         const std::string name = WithTwoDashes(written);
+        // Not in the help: how the settings window runs its preview where it cannot embed a
+        // window, the frames going down the socket it hands over as this descriptor.
+        if (name == "--preview-fd" && command->id == kRun) {
+            int32 fd = -1;
+            if (i + 1 >= args.size() || !ParseInt32(args[++i], &fd) || fd < 3 || fd > 1023)
+                return Refuse("--preview-fd needs a descriptor from 3 to 1023");
+            options.streamSocket = fd;
+            continue;
+        }
         const OptionInfo* option = FindOption(name, command->id);
         if (option == nullptr)
             return RefuseOption(*command, written);
@@ -359,6 +368,13 @@ int ParseCommandLine(const std::vector<std::string>& args, CommandLine* line)
     }
     if (command->id == kConfig)
         return -1;
+
+    if (options.streamSocket >= 0) {
+        if (root || hasWindowId || window)
+            return Refuse("--preview-fd sends the frames to the settings window, not to a window");
+        options.presentation = Presentation::kFrameStream;
+        return -1;
+    }
 
     // As a hack: the window XScreenSaver names, the one given, or the root window. The
     // conventions of XScreenSaver's hacks allow options that cannot apply; each is named once.

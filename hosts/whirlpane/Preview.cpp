@@ -3,12 +3,16 @@
 #include <platform/Windows.h>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -27,12 +31,22 @@ std::string ThisProgram()
     return std::string(path.data(), static_cast<size_t>(length));
 }
 
+// The descriptor a streaming preview's process is given its end of the socket as.
+const int kStreamDescriptor = 3;
+
+// Where the preview's process draws: an X window embedded in the settings window, or a
+// socket down which it sends its frames to a view that shows them.
+struct PreviewTarget {
+    unsigned long xWindow = 0;
+    PreviewView* view = nullptr;
+};
+
 class ChildProcessPreview : public Preview {
 public:
-    ChildProcessPreview(std::string program, std::string addonPath, unsigned long xWindow)
+    ChildProcessPreview(std::string program, std::string addonPath, PreviewTarget target)
         : program_(std::move(program))
         , addonPath_(std::move(addonPath))
-        , xWindow_(xWindow)
+        , target_(target)
     {
     }
     ~ChildProcessPreview() override { Stop(); }
@@ -48,6 +62,8 @@ public:
 
     void Stop() override
     {
+        // The reader first: the process sees its socket close, and ends if it has not yet.
+        StopReading();
         if (!Running())
             return;
         // The hack stops its saver on SIGTERM within a ring or a palette step.
@@ -75,12 +91,23 @@ private:
 
     void Start()
     {
-        char window[32];
-        std::snprintf(window, sizeof window, "0x%lx", xWindow_);
-        std::vector<std::string> args = { program_, "--root", "--window-id", window,
-            "--cycle-speed", std::to_string(values_.cycleSpeed), "--drawing-gap",
+        std::vector<std::string> args = { program_ };
+        int sockets[2] = { -1, -1 };
+        if (target_.view != nullptr) {
+            if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) {
+                std::fprintf(stderr, "whirlpane: no preview: cannot start it (%s)\n",
+                    std::strerror(errno));
+                return;
+            }
+            args.insert(args.end(), { "--preview-fd", std::to_string(kStreamDescriptor) });
+        } else {
+            char window[32];
+            std::snprintf(window, sizeof window, "0x%lx", target_.xWindow);
+            args.insert(args.end(), { "--root", "--window-id", window });
+        }
+        args.insert(args.end(), { "--cycle-speed", std::to_string(values_.cycleSpeed), "--drawing-gap",
             std::to_string(values_.drawingGap), "--drawing-speed",
-            std::to_string(values_.drawingSpeed), "--addon", addonPath_ };
+            std::to_string(values_.drawingSpeed), "--addon", addonPath_ });
         std::vector<char*> argv;
         for (std::string& arg : args)
             argv.push_back(arg.data());
@@ -104,23 +131,102 @@ private:
                 dup2(null, STDOUT_FILENO);
                 dup2(null, STDERR_FILENO);
             }
+            // Its end of the socket, and nothing else of this process's, goes over.
+            if (sockets[1] >= 0) {
+                if (sockets[1] == kStreamDescriptor)
+                    fcntl(kStreamDescriptor, F_SETFD, 0);
+                else if (dup2(sockets[1], kStreamDescriptor) != kStreamDescriptor)
+                    _exit(127);
+            }
             execv(argv[0], argv.data());
             _exit(127);
         }
-        if (pid < 0)
+        int error = errno;
+        if (sockets[1] >= 0)
+            close(sockets[1]);
+        if (pid < 0) {
             std::fprintf(stderr, "whirlpane: no preview: cannot start it (%s)\n",
-                std::strerror(errno));
+                std::strerror(error));
+            if (sockets[0] >= 0)
+                close(sockets[0]);
+            return;
+        }
         pid_ = pid;
+        if (sockets[0] >= 0) {
+            stream_ = sockets[0];
+            reader_ = std::thread(&ChildProcessPreview::Read, this);
+            pthread_setname_np(reader_.native_handle(), "preview reader");
+        }
+    }
+
+    // On the reader's thread: each frame that comes is shown, until the stream ends.
+    void Read()
+    {
+        platform::StreamedFrame frame;
+        std::string error;
+        while (platform::ReadStreamedFrame(stream_, &frame, &error))
+            target_.view->ShowFrame(frame);
+    }
+
+    void StopReading()
+    {
+        if (stream_ < 0)
+            return;
+        // Wakes the reader from its wait, and tells the process that nobody reads any more.
+        shutdown(stream_, SHUT_RDWR);
+        reader_.join();
+        close(stream_);
+        stream_ = -1;
     }
 
     std::string program_;
     std::string addonPath_;
-    unsigned long xWindow_;
+    const PreviewTarget target_;
     PreviewValues values_ {};
     pid_t pid_ = -1;
+    int stream_ = -1;
+    std::thread reader_;
 };
 
 } // namespace
+
+PreviewView::PreviewView(BRect frame)
+    : BView(frame, "preview frames", B_FOLLOW_ALL, B_WILL_DRAW)
+{
+    SetViewColor({ 0, 0, 0, 255 });
+}
+
+void PreviewView::ShowFrame(const platform::StreamedFrame& frame)
+{
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        frame_.width = frame.width;
+        frame_.height = frame.height;
+        frame_.pixels.assign(frame.pixels.begin(), frame.pixels.end());
+    }
+    // Drawn by the UI thread on its next turn, at the display's pace.
+    Invalidate();
+}
+
+void PreviewView::Draw(BRect)
+{
+    SetLowColor(ViewColor());
+    FillRect(Bounds(), B_SOLID_LOW);
+    std::lock_guard<std::mutex> lock(lock_);
+    if (frame_.width < 1 || frame_.height < 1)
+        return;
+    // The whole picture, its shape kept, centred with black around it.
+    BRect bounds = Bounds();
+    float across = bounds.Width() + 1;
+    float down = bounds.Height() + 1;
+    float scale = std::min(across / frame_.width, down / frame_.height);
+    float width = std::floor(frame_.width * scale);
+    float height = std::floor(frame_.height * scale);
+    float left = std::floor((across - width) / 2);
+    float top = std::floor((down - height) / 2);
+    platform::DrawPixels(this, BRect(left, top, left + width - 1, top + height - 1),
+        frame_.pixels.data(), frame_.width, frame_.height);
+}
 
 std::unique_ptr<Preview> MakePreview(BView* area, const Addon& addon, std::string* error)
 {
@@ -129,8 +235,13 @@ std::unique_ptr<Preview> MakePreview(BView* area, const Addon& addon, std::strin
         *error = "cannot find this program to run it";
         return nullptr;
     }
-    unsigned long window = platform::EmbedXWindow(area, error);
-    if (window == 0)
-        return nullptr;
-    return std::make_unique<ChildProcessPreview>(program, addon.path, window);
+    PreviewTarget target;
+    std::string noWindow;
+    target.xWindow = platform::EmbedXWindow(area, &noWindow);
+    if (target.xWindow == 0) {
+        // No window to embed (Wayland): the frames come to a view of this window instead.
+        target.view = new PreviewView(area->Bounds());
+        area->AddChild(target.view);
+    }
+    return std::make_unique<ChildProcessPreview>(program, addon.path, target);
 }

@@ -6,11 +6,12 @@
 #include "Addon.h"
 
 #include <SupportDefs.h>
+#include <View.h>
+#include <platform/FrameStream.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
-
-class BView;
 
 struct PreviewValues {
     int32 cycleSpeed;
@@ -30,11 +31,26 @@ public:
     virtual void Stop() = 0;
 };
 
+// Shows the frames a preview's process sends, scaled to fit with their shape kept; black
+// until the first one comes.
+class PreviewView : public BView {
+public:
+    explicit PreviewView(BRect frame);
+
+    // Any thread: the newest frame, drawn on the UI thread's next turn.
+    void ShowFrame(const platform::StreamedFrame& frame);
+    void Draw(BRect updateRect) override;
+
+private:
+    std::mutex lock_;
+    platform::StreamedFrame frame_;
+};
+
 // A preview drawn over `area`, a view of a window on the screen; call with the window
-// locked, on the thread that runs the event loop. On X11 the saver runs in a process of its
-// own, the whirlpane command as a hack drawing into a window embedded over the area, so that
-// it can never take the settings window with it, and it ends with that window however the
-// window ends. Null, with the reason, where there is no such window.
-// FIXME: where the display has no child windows (Wayland), run the saver in this process
-// into the area instead.
+// locked, on the thread that runs the event loop. The saver runs in a process of its own, the
+// whirlpane command, so that it can never take the settings window with it, and it ends with
+// that window however the window ends. On X11 it runs as a hack drawing into a window
+// embedded over the area; where the display has no such windows (Wayland) it sends its
+// frames down a socket to a view added to the area. Null, with the reason, when this program
+// cannot be found to run it.
 std::unique_ptr<Preview> MakePreview(BView* area, const Addon& addon, std::string* error);

@@ -60,6 +60,10 @@ std::unique_ptr<platform::ScreenPresenter> MakePresenter(const SavingOptions& op
     }
     case Presentation::kForeignWindow:
         return platform::MakeForeignWindowPresenter(options.foreignWindow, options.showFrameRate);
+    case Presentation::kFrameStream:
+        // The settings window gone, the preview ends with it.
+        return platform::MakeFrameStreamPresenter(options.streamSocket, 30,
+            [] { Session::Current().Finish(0); });
     case Presentation::kFullScreen:
     default:
         return platform::MakeFullScreenPresenter();
@@ -74,7 +78,8 @@ int RunSaving(const Addon& addon, SettingsStore& store, const SavingOptions& opt
     // the rest: XScreenSaver's settings dialog leaves out an option that stands at its
     // default, so a stored value would run in its place. The store is neither read nor
     // written by a hack.
-    const bool hack = options.presentation == Presentation::kForeignWindow;
+    const bool hack = options.presentation == Presentation::kForeignWindow
+        || options.presentation == Presentation::kFrameStream;
     BMessage loaded;
     if (!hack) {
         std::string warning;
@@ -91,12 +96,14 @@ int RunSaving(const Addon& addon, SettingsStore& store, const SavingOptions& opt
 
     platform::SetScreenPresenterFactory([options] { return MakePresenter(options); });
     Session& session = Session::Current();
-    session.StopAfter(options.presentation == Presentation::kRecording ? 0 : options.seconds);
+    const bool headless = options.presentation == Presentation::kRecording
+        || options.presentation == Presentation::kFrameStream;
+    session.StopAfter(headless ? 0 : options.seconds);
     // A hack leaves input to XScreenSaver, which stops it with SIGTERM; it ends by itself
     // only when its window goes.
     if (options.presentation == Presentation::kForeignWindow)
         platform::SetScreenLostHandler([] { Session::Current().Finish(0); });
-    else if (options.presentation != Presentation::kRecording)
+    else if (!headless)
         platform::SetUserInputHandler([] { Session::Current().Finish(0); });
 
     BApplication application("application/x-vnd.whirlpane-host");
@@ -142,8 +149,8 @@ int RunSaving(const Addon& addon, SettingsStore& store, const SavingOptions& opt
         // display there is nothing to show, and the host says so and ends.
         std::string error = platform::LastPresentationError();
         if (!error.empty()) {
-            if (options.presentation == Presentation::kRecording) {
-                // The recording's own file: its message names it and the reason.
+            if (headless) {
+                // The recording's own file or the stream: its message names it and the reason.
                 std::fprintf(stderr, "whirlpane: %s\n", error.c_str());
                 session.Fail(1);
             } else {

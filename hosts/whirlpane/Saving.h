@@ -15,6 +15,8 @@ enum class Presentation {
     kRecording,
     // An X window of someone else's: XScreenSaver's, or the root window (0).
     kForeignWindow,
+    // Frames down a socket to the settings window that shows them as its preview.
+    kFrameStream,
 };
 
 struct SavingOptions {
@@ -25,6 +27,7 @@ struct SavingOptions {
     double seconds = 0;
     std::string recordPath;
     unsigned long foreignWindow = 0;
+    int streamSocket = -1;
     bool showFrameRate = false;
     // Values for this run only, given on the command line: archive key and value.
     std::vector<std::pair<std::string, int32>> overrides;

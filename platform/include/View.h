@@ -10,11 +10,17 @@
 #include <Point.h>
 #include <Rect.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 class BMessage;
 class BWindow;
+class BView;
+
+namespace platform {
+void DrawPixels(BView* view, BRect destination, const uint32_t* pixels, int width, int height);
+}
 
 enum drawing_mode : int32 {
     B_OP_COPY = 0,
@@ -107,6 +113,8 @@ public:
 
 private:
     friend class BWindow;
+    friend void platform::DrawPixels(
+        BView* view, BRect destination, const uint32_t* pixels, int width, int height);
     void SetWindow(BWindow* window);
     void ParentResized(float dx, float dy);
     void DrawTree();

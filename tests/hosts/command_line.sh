@@ -115,7 +115,21 @@ frobnicate|no command "frobnicate"
 run --frobnicate|run has no option "--frobnicate"
 record out.gif --window|record has no option "--window"
 config -fps|config has no option "-fps"
+run --preview-fd 2|--preview-fd needs a descriptor from 3 to 1023
+run --preview-fd 1024|--preview-fd needs a descriptor
+run --preview-fd 3x|--preview-fd needs a descriptor
+run --preview-fd|--preview-fd needs a descriptor
+config --preview-fd 3|config has no option "--preview-fd"
+record out.gif --preview-fd 3|record has no option "--preview-fd"
+run --preview-fd 3 --root|--preview-fd sends the frames to the settings window
 EOF
+# The settings window's own option is left out of the help, and takes only a stream socket.
+whirlpane run --help
+grep -q -- "--preview-fd" <<<"$out" && fail "run's help lists the settings window's --preview-fd"
+timeout -k 5 30 "$whirlpane" --preview-fd 5 5</dev/null >"$work/out" 2>"$work/err"
+status=$?
+grep -qF "descriptor 5: it is not a stream socket" "$work/err" && [ "$status" -eq 1 ] \
+    || fail "--preview-fd on a file: status $status, said: $(cat "$work/err")"
 # The unknown option's message goes on with the options that command does take.
 whirlpane record out.gif --window
 takes=$(sed -n 2p <<<"$err")

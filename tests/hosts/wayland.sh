@@ -174,6 +174,88 @@ panel_share() {
 panel=$(panel_share config)
 above "$panel" 0.03 || fail "config: no panel on screen ($panel of the screen is its grey)"
 
+# Its preview: no window to embed here, so the saver runs in a process of its own that sends
+# its frames to the settings window. The 650 x 290 window lies centred at 315,367, its
+# preview area 320 x 240 at 320,10 in it.
+preview_area=320x240+635+377
+# previews_of PID: the preview processes of that settings window.
+previews_of() { pgrep -P "$1" -f -- '--preview-fd' || true; }
+# option_of PID OPTION: the value after OPTION on that process's command line.
+option_of() { tr '\0' '\n' <"/proc/$1/cmdline" | grep -A1 -x -- "$2" | tail -n 1; }
+# one_preview PID: waits for that settings window's one preview, and prints its pid.
+one_preview() {
+    local found
+    for _ in $(seq 50); do
+        found=$(previews_of "$1")
+        [ -n "$found" ] && [ "$(wc -w <<<"$found")" -eq 1 ] && { echo "$found"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+# gone PID: that process ends within three seconds.
+gone() {
+    for _ in $(seq 30); do
+        kill -0 "$1" 2>/dev/null || return 0
+        sleep 0.1
+    done
+    return 1
+}
+"${wayland[@]}" "$whirlpane" config >"$work/preview.log" 2>&1 &
+config_pid=$!
+preview=$(one_preview "$config_pid") || fail "config: no preview process"
+lit=0
+for _ in $(seq 50); do
+    sleep 0.2
+    shot preview-1 2>/dev/null || continue
+    lit=$(lit_share preview-1 "$preview_area")
+    above "$lit" 0.05 && break
+done
+above "$lit" 0.05 || fail "config: the preview area stays dark ($lit of it lit)"
+sleep 0.5
+shot preview-2
+changed=$(compare -metric AE -extract "$preview_area" "$work/preview-1.png" "$work/preview-2.png" \
+    null: 2>&1 || true)
+above "${changed%% *}" 500 || fail "config: the preview does not move (only $changed pixels changed)"
+panel=$(panel_share preview-2)
+above "$panel" 0.03 || fail "config: no panel beside the preview"
+echo "preview: $lit of it lit, $changed pixels changed"
+
+# A slider moved with the keyboard and let go: the preview starts again with its new value.
+before=$(option_of "$preview" --cycle-speed)
+as_wayland wtype -s 300 -k Tab -s 100 -k Right
+restarted=
+for _ in $(seq 50); do
+    now=$(previews_of "$config_pid")
+    if [ -n "$now" ] && [ "$now" != "$preview" ] && [ "$(wc -w <<<"$now")" -eq 1 ]; then
+        restarted=$now
+        break
+    fi
+    sleep 0.1
+done
+[ -n "$restarted" ] || fail "config: the preview did not restart when the slider was let go"
+after=$(option_of "$restarted" --cycle-speed)
+[ "$after" -eq $((before + 1)) ] \
+    || fail "config: the preview restarted with cycle speed $after, not $((before + 1))"
+gone "$preview" || fail "config: the preview before the slider moved runs on"
+
+# Escape closes the window, and the preview goes with it.
+as_wayland wtype -s 100 -k Escape
+gone "$config_pid" || fail "config: Escape did not close the window"
+status=0
+wait "$config_pid" || status=$?
+[ "$status" -eq 0 ] || fail "config ended with status $status after Escape"
+gone "$restarted" || fail "config: the preview runs on after the window closed"
+
+# Killed, the settings window still takes its preview with it.
+"${wayland[@]}" "$whirlpane" config >"$work/killed.log" 2>&1 &
+config_pid=$!
+preview=$(one_preview "$config_pid") || fail "config: no preview in the window to be killed"
+sleep 0.5
+kill -KILL "$config_pid"
+wait "$config_pid" 2>/dev/null || true
+gone "$preview" || fail "config: the preview runs on after the window was killed"
+sway_alive "settings"
+
 # The add-on's alert, in a window (no terminal to ask on), answered with Escape: "Oh".
 cp "$addon" "$work/home/Whirlpane"
 chown "$user:$user" "$work/home/Whirlpane"

@@ -70,6 +70,14 @@ struct RecordingOptions {
 // earlier finishes the file with the frames so far.
 std::unique_ptr<ScreenPresenter> MakeRecordingPresenter(RecordingOptions options);
 
+// No display: the frames go down `socket`, a stream socket this process holds the end of, to
+// a process that shows them (platform/FrameStream.h), at most `framesPerSecond` (1 to 100)
+// a second and only when the screen changed, on a thread of the presenter's own. When the
+// other end goes, `ended` is called once on that thread and nothing more is sent; it must
+// not close the screen itself. Opening fails when `socket` is not a stream socket.
+std::unique_ptr<ScreenPresenter> MakeFrameStreamPresenter(int socket, int framesPerSecond,
+    std::function<void()> ended);
+
 // What went wrong in the last presenter that failed, to open or to write its file; empty if
 // none has. Any thread.
 std::string LastPresentationError();

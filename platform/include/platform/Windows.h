@@ -1,6 +1,8 @@
 // The host's side of the platform's windows. Part of the platform's interface for hosts.
 #pragma once
 
+#include <Rect.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -26,6 +28,11 @@ void SetInputEndedHandler(std::function<void(BWindow*)> handler);
 // goes with the window. Call after Show, with the window locked. Answers its X window id, or 0 where the window is
 // not shown on an X11 display, with the reason in `error`.
 unsigned long EmbedXWindow(BView* view, std::string* error);
+
+// Draws width x height 0xAARRGGBB pixels (rows `width` apart, alpha ignored) into the view,
+// scaled to fill `destination` (the view's coordinates), clipped to what the view may draw
+// on. From a view's Draw, or wherever the view may draw.
+void DrawPixels(BView* view, BRect destination, const uint32_t* pixels, int width, int height);
 
 // One window of a kind (such as "settings") per user on an X display: a later process
 // raises the window of the first instead of showing a second one.

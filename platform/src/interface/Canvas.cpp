@@ -96,6 +96,33 @@ void Canvas::BlendText(const SDL_Surface* text, int x, int y, BRect clip, rgb_co
     generation_++;
 }
 
+void Canvas::DrawScaled(
+    const uint32_t* pixels, int width, int height, BRect destination, BRect clip)
+{
+    if (pixels == nullptr || width <= 0 || height <= 0)
+        return;
+    std::lock_guard<std::mutex> guard(lock_);
+    int x0, y0, x1, y1;
+    if (!Span(destination, clip, width_, height_, &x0, &y0, &x1, &y1))
+        return;
+    // The destination's whole pixels, of which the clipped span is a part.
+    const double left = std::floor(destination.left);
+    const double top = std::floor(destination.top);
+    const double across = std::floor(destination.right) - left + 1;
+    const double down = std::floor(destination.bottom) - top + 1;
+    std::vector<int> columns(static_cast<size_t>(x1 - x0));
+    for (int x = x0; x < x1; x++)
+        columns[x - x0] = std::min(width - 1, static_cast<int>((x - left + 0.5) * width / across));
+    for (int y = y0; y < y1; y++) {
+        int row = std::min(height - 1, static_cast<int>((y - top + 0.5) * height / down));
+        const uint32_t* source = pixels + static_cast<size_t>(row) * width;
+        uint32_t* target = &pixels_[static_cast<size_t>(y) * width_];
+        for (int x = x0; x < x1; x++)
+            target[x] = 0xff000000u | source[columns[x - x0]];
+    }
+    generation_++;
+}
+
 uint64_t Canvas::Snapshot(std::vector<uint32_t>* pixels, int* width, int* height) const
 {
     std::lock_guard<std::mutex> guard(lock_);

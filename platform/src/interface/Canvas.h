@@ -26,6 +26,9 @@ public:
     // Blends an ARGB8888 text surface onto the canvas, tinted with `color`, its top-left
     // corner at (x, y), clipped to `clip`.
     void BlendText(const SDL_Surface* text, int x, int y, BRect clip, rgb_color color);
+    // Draws width x height ARGB pixels scaled into `destination` (edges included, window
+    // coordinates), each canvas pixel taking the nearest source pixel, clipped to `clip`.
+    void DrawScaled(const uint32_t* pixels, int width, int height, BRect destination, BRect clip);
 
     // A copy of the pixels with their generation.
     uint64_t Snapshot(std::vector<uint32_t>* pixels, int* width, int* height) const;

@@ -1,6 +1,7 @@
 #include <View.h>
 
 #include <Window.h>
+#include <platform/Windows.h>
 
 #include "Canvas.h"
 #include "Fonts.h"
@@ -266,6 +267,18 @@ void BView::FillRect(BRect rect, pattern fill)
     rgb_color color = SamePattern(fill, B_SOLID_LOW) ? lowColor_ : highColor_;
     window_->BackingStore().FillRect(ConvertToWindow(rect), VisibleRect(), color);
 }
+
+namespace platform {
+
+void DrawPixels(BView* view, BRect destination, const uint32_t* pixels, int width, int height)
+{
+    if (view->window_ == nullptr)
+        return;
+    view->window_->BackingStore().DrawScaled(
+        pixels, width, height, view->ConvertToWindow(destination), view->VisibleRect());
+}
+
+} // namespace platform
 
 void BView::StrokeRect(BRect rect, pattern stroke)
 {

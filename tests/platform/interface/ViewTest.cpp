@@ -3,6 +3,7 @@
 #include "InterfaceTestSupport.h"
 
 #include <Slider.h>
+#include <platform/Windows.h>
 
 #include <atomic>
 #include <thread>
@@ -90,6 +91,45 @@ TEST(ViewDrawingTest, AChildDrawsOnlyWithinItsAncestors)
     EXPECT_EQ(window.Pixel(15, 15), 0xffff0000u) << "the parent alone";
     EXPECT_EQ(window.Pixel(55, 55), Packed(ui_color(B_PANEL_BACKGROUND_COLOR)))
         << "the child's own bounds reach here, its parent's do not";
+}
+
+// A view that draws 2 x 2 pixels scaled into 8 x 8 at (4, 4) of itself: each source pixel
+// becomes a 4 x 4 block.
+class PixelsView : public BView {
+public:
+    explicit PixelsView(BRect frame)
+        : BView(frame, "pixels", B_FOLLOW_NONE, B_WILL_DRAW)
+    {
+    }
+    void Draw(BRect) override
+    {
+        const uint32_t pixels[4] = { 0xff110000u, 0xff002200u, 0x00000033u, 0xff444444u };
+        platform::DrawPixels(this, BRect(4, 4, 11, 11), pixels, 2, 2);
+    }
+};
+
+TEST(ViewDrawingTest, PixelsAreScaledIntoTheirRectangleAndClippedToTheAncestors)
+{
+    TestWindow window;
+    BView* parent = window.Add(new BView(BRect(10, 10, 19, 19), "parent", B_FOLLOW_NONE, 0));
+    BView* view = new PixelsView(BRect(0, 0, 19, 19));
+    view->SetViewColor({ 255, 0, 0, 255 });
+    window->Lock();
+    parent->AddChild(view);
+    window->Unlock();
+
+    window.Draw();
+    // The rectangle covers window pixels 14 to 21 both ways; the parent ends at 19.
+    EXPECT_EQ(window.Pixel(13, 13), 0xffff0000u) << "outside the rectangle: the view's colour";
+    EXPECT_EQ(window.Pixel(14, 14), 0xff110000u);
+    EXPECT_EQ(window.Pixel(17, 17), 0xff110000u);
+    EXPECT_EQ(window.Pixel(18, 14), 0xff002200u);
+    EXPECT_EQ(window.Pixel(19, 17), 0xff002200u);
+    EXPECT_EQ(window.Pixel(14, 18), 0xff000033u) << "drawn opaque, whatever its alpha";
+    EXPECT_EQ(window.Pixel(19, 19), 0xff444444u);
+    EXPECT_EQ(window.Pixel(21, 21), Packed(ui_color(B_PANEL_BACKGROUND_COLOR)))
+        << "in the rectangle but past the parent";
+    EXPECT_EQ(window.Pixel(17, 20), Packed(ui_color(B_PANEL_BACKGROUND_COLOR)));
 }
 
 TEST(ViewTreeTest, TabMovesTheFocusAlongTheNavigableViewsInTreeOrder)
