@@ -193,9 +193,10 @@ TEST(FrameStreamTest, TheReceiverRefusesWhatIsNotAWholeFrame)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SocketPair sockets;
-        if (!c.bytes.empty())
+        if (!c.bytes.empty()) {
             ASSERT_EQ(write(sockets.sender, c.bytes.data(), c.bytes.size()),
                 static_cast<ssize_t>(c.bytes.size()));
+        }
         close(sockets.sender);
         sockets.sender = -1;
         platform::StreamedFrame frame;
