@@ -57,12 +57,16 @@ running() {
     return 1
 }
 xscreensaver -no-splash -verbose >"$HOME/xscreensaver.log" 2>&1 &
-for _ in $(seq 1 50); do
+# On a loaded machine (two cores, a sanitizer build) XScreenSaver takes seconds to answer.
+for _ in $(seq 1 200); do
     xscreensaver-command -version >/dev/null 2>&1 && break
     sleep 0.1
 done
-xscreensaver-command -activate >/dev/null
-for _ in $(seq 1 100); do
+for _ in $(seq 1 20); do
+    xscreensaver-command -activate >/dev/null 2>&1 && break
+    sleep 0.5
+done
+for _ in $(seq 1 200); do
     running && break
     sleep 0.1
 done
