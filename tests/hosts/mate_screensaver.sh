@@ -52,12 +52,16 @@ gsettings set org.mate.screensaver lock-enabled false
 gsettings set org.mate.screensaver idle-activation-enabled false
 mate-screensaver --no-daemon --debug >"$HOME/mate-screensaver.log" 2>&1 &
 saver=$!
-for _ in $(seq 1 100); do
+# On a loaded machine (two cores, a sanitizer build) it takes seconds to answer.
+for _ in $(seq 1 200); do
     mate-screensaver-command --query >/dev/null 2>&1 && break
     sleep 0.1
 done
-mate-screensaver-command --activate >/dev/null
-wait_for_hack 10 || { echo "the hack never started" >"$HOME/result"; kill "$saver"; exit 0; }
+for _ in $(seq 1 20); do
+    mate-screensaver-command --activate >/dev/null 2>&1 && break
+    sleep 0.5
+done
+wait_for_hack 20 || { echo "the hack never started" >"$HOME/result"; kill "$saver"; exit 0; }
 shoot_saver "$HOME"
 mate-screensaver-command --deactivate >/dev/null
 time_until_gone >"$HOME/gone"

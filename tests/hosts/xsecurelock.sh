@@ -39,7 +39,7 @@ cd "$HOME"
 XSECURELOCK_SAVER=$HOME/saver_whirlpane XSECURELOCK_AUTH=$HOME/auth_unlock xsecurelock \
     >"$HOME/xsecurelock.log" 2>&1 &
 locker=$!
-wait_for_hack 10 || { echo "the hack never started" >"$HOME/result"; exit 0; }
+wait_for_hack 20 || { echo "the hack never started" >"$HOME/result"; exit 0; }
 shoot_saver "$HOME"
 xdotool key space
 time_until_gone >"$HOME/gone"
