@@ -12,7 +12,7 @@ namespace platform {
 
 namespace {
 
-// Element ids, with their length marker bits, as the Matroska specification numbers them.
+// Element ids, with their length marker bits, as Matroska numbers them.
 enum : uint32 {
     kEbml = 0x1A45DFA3,
     kEbmlVersion = 0x4286,
