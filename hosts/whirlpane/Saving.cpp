@@ -168,6 +168,11 @@ int RunSaving(const Addon& addon, SettingsStore& store, const SavingOptions& opt
         }
     });
 
+    // Stopped by a signal, the process ends once the saver has stopped: its screen need not
+    // be taken down piece by piece first (a hack is to be gone as soon as it is told).
+    if (session.Signal() != 0 && !headless)
+        platform::LeaveDisplayToProcessEnd();
+
     // Stopped: the saver first, then the settings back into the store.
     if (options.blanket) {
         addon.stopSaving();

@@ -49,4 +49,13 @@ void RunOnUIThread(const std::function<void()>& work);
 // Whether the calling thread is the UI thread now.
 bool IsUIThread();
 
+// For a host about to end its process (stopped by a signal): windows and screens on the
+// display that close from now on stop drawing at once and leave themselves, their images and
+// the display connection to the process's end, and no window changes its state any more (full
+// screen, the pointer). The kernel and the display server take all of it back then, sooner
+// than it could be given back piece by piece: each request answered is a wait for the server,
+// and a shared image is freed by whichever side lets it go last. Recordings are still
+// finished as usual.
+void LeaveDisplayToProcessEnd();
+
 } // namespace platform

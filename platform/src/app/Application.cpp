@@ -49,6 +49,8 @@ BApplication::~BApplication()
 
 void BApplication::ObscureCursor()
 {
+    if (platform::DisplayLeftToProcessEnd())
+        return;
     platform::RunOnUIThread([] {
         if (!gWatching.exchange(true))
             platform::AddUIClient(&gCursorWatcher);

@@ -49,6 +49,15 @@ public:
         });
     }
 
+    void LeaveToProcessEnd() override
+    {
+        // The window would be left without a colormap once the server frees ours. Its owner
+        // may have freed its own colormap, or the window, meanwhile.
+        Display* display = Info().display;
+        RunIgnoringXErrors(
+            display, [&] { XSetWindowColormap(display, Info().window, Info().colormap); });
+    }
+
     bool SetPalette(const rgb_color palette[256], uint32 table[256]) override
     {
         XColor cells[256];

@@ -44,6 +44,11 @@ public:
     // The renderer lost its textures.
     virtual void Reset() {}
 
+    // Called instead of the destructor when the process is about to end with the painter in
+    // place (LeaveDisplayToProcessEnd): puts back what would outlive the process, a colormap
+    // set on a window that may not be ours.
+    virtual void LeaveToProcessEnd() {}
+
     // The parts of the window that each show the picture, in window pixels: one for each
     // monitor that a full-screen window spans. None: the whole window shows one picture.
     void SetAreas(std::vector<SDL_Rect> areas) { areas_ = std::move(areas); }

@@ -107,20 +107,36 @@ void SdlScreen::Close()
 {
     if (!opened_)
         return;
-    RunOnUIThread([this] { CloseOnUIThread(); });
+    if (DisplayLeftToProcessEnd())
+        RunOnUIThread([this] { AbandonOnUIThread(); });
+    else
+        RunOnUIThread([this] { CloseOnUIThread(); });
     opened_ = false;
+}
+
+void SdlScreen::AbandonOnUIThread()
+{
+    if (open_)
+        RemoveUIClient(this);
+    ReportTiming();
+    // Never freed: the process ends before anything could use them again, and its end gives
+    // back the painter's memory, the window and the display connection (with video held).
+    if (painter_ != nullptr)
+        painter_->LeaveToProcessEnd();
+    (void) painter_.release();
+    (void) frameRate_.release();
+    window_ = nullptr;
+    open_ = false;
+    shown_ = false;
+    stopped_ = true;
+    holdsVideo_ = false;
 }
 
 void SdlScreen::CloseOnUIThread()
 {
     if (open_)
         RemoveUIClient(this);
-    if (timing_ != nullptr && window_ != nullptr) {
-        int windowWidth = 0;
-        int windowHeight = 0;
-        SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
-        timing_->Report(width_, height_, windowWidth, windowHeight);
-    }
+    ReportTiming();
     timing_.reset();
     frameRate_.reset();
     painter_.reset();
@@ -131,6 +147,16 @@ void SdlScreen::CloseOnUIThread()
     if (holdsVideo_)
         ReleaseVideo();
     holdsVideo_ = false;
+}
+
+void SdlScreen::ReportTiming()
+{
+    if (timing_ == nullptr || window_ == nullptr)
+        return;
+    int windowWidth = 0;
+    int windowHeight = 0;
+    SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
+    timing_->Report(width_, height_, windowWidth, windowHeight);
 }
 
 void SdlScreen::StopDrawing()

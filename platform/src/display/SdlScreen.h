@@ -54,6 +54,8 @@ protected:
 private:
     bool OpenOnUIThread(const char* title, std::string* error);
     void CloseOnUIThread();
+    void AbandonOnUIThread();
+    void ReportTiming();
 
     void HandleEvent(const SDL_Event& event) final;
     UIClock::time_point Tick(UIClock::time_point now) final;

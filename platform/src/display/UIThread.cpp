@@ -6,6 +6,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +29,8 @@ constexpr auto kEventInterval = std::chrono::milliseconds(10);
 constexpr auto kLongestEventInterval = std::chrono::milliseconds(20);
 
 constexpr const char* kWindowClass = "whirlpane";
+
+std::atomic<bool> gLeftToProcessEnd { false };
 
 bool IsHeadlessDriver(const char* name)
 {
@@ -462,6 +465,16 @@ void RunOnUIThread(const std::function<void()>& work)
 bool IsUIThread()
 {
     return UILoop::Get().OnUIThread();
+}
+
+void LeaveDisplayToProcessEnd()
+{
+    gLeftToProcessEnd.store(true);
+}
+
+bool DisplayLeftToProcessEnd()
+{
+    return gLeftToProcessEnd.load();
 }
 
 void AddUIClient(UIClient* client)

@@ -50,6 +50,9 @@ bool WindowSurfaceNeedsGL();
 // without asking OpenGL.
 bool MachineHasGraphicsDevice();
 
+// Whether LeaveDisplayToProcessEnd has been called. Any thread.
+bool DisplayLeftToProcessEnd();
+
 // The user touched a screen. The host's handler runs after the current event has been
 // handled, outside every client.
 void NotifyUserInput();

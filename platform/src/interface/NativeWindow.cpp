@@ -109,6 +109,17 @@ void NativeWindow::Close()
         if (window_ == nullptr)
             return;
         RemoveUIClient(this);
+        if (DisplayLeftToProcessEnd()) {
+            // Never destroyed: the process's end takes the window and its pixels back.
+            (void) xPainter_.release();
+            (void) buffers_.release();
+            texture_ = nullptr;
+            renderer_ = nullptr;
+            window_ = nullptr;
+            fullScreen_ = false;
+            open_ = false;
+            return;
+        }
         // The X server destroys the child windows with their parent.
         embedded_.clear();
         xPainter_.reset();
@@ -140,7 +151,7 @@ void NativeWindow::SetTitle(const std::string& title)
 void NativeWindow::SetFullScreen(bool enable)
 {
     fullScreenWanted_ = enable;
-    if (!open_)
+    if (!open_ || DisplayLeftToProcessEnd())
         return;
     RunOnUIThread([&] {
         if (window_ == nullptr || enable == fullScreen_)
