@@ -3,10 +3,13 @@
 #include <Errors.h>
 #include <OS.h>
 
+#include <linux/futex.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
+#include <climits>
 #include <ctime>
 
 namespace {
@@ -44,6 +47,29 @@ void SleepWhole(bigtime_t microseconds)
 
 } // namespace
 
+static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t)
+        && std::atomic<uint32_t>::is_always_lock_free,
+    "a futex word is a plain 32-bit word");
+
+bool platform::SleepUnlessWoken(ThreadWake& wake, const timespec* deadline)
+{
+    while (wake.set.load(std::memory_order_acquire) == 0) {
+        // Sleeps only while the word is still 0; a wake-up set in between returns at once.
+        long result = syscall(SYS_futex, &wake.set, FUTEX_WAIT_BITSET_PRIVATE, 0, deadline,
+            nullptr, FUTEX_BITSET_MATCH_ANY);
+        if (result != 0 && errno == ETIMEDOUT)
+            return false;
+        // Woken, interrupted by a signal handler, or the word changed: look again.
+    }
+    return true;
+}
+
+void platform::SetWake(ThreadWake& wake)
+{
+    wake.set.store(1, std::memory_order_release);
+    syscall(SYS_futex, &wake.set, FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
+}
+
 extern "C" status_t snooze(bigtime_t microseconds)
 {
     if (microseconds <= 0)
@@ -55,16 +81,18 @@ extern "C" status_t snooze(bigtime_t microseconds)
         SleepWhole(microseconds);
         return B_OK;
     }
-    // Far beyond any real pause (some 146 years), the deadline would overflow: such a sleep
-    // lasts until the thread is waited for.
-    const bigtime_t kLongest = bigtime_t(1) << 62;
-    auto start = std::chrono::steady_clock::now();
-    std::unique_lock<std::mutex> lock(wake->lock);
-    if (microseconds >= kLongest / 1000) {
-        wake->changed.wait(lock, [&] { return wake->set; });
-        return B_INTERRUPTED;
+    // Far beyond any real pause (some 140 years), a sleep lasts until the thread is waited
+    // for.
+    const bigtime_t kLongest = bigtime_t(1) << 52;
+    if (microseconds >= kLongest)
+        return platform::SleepUnlessWoken(*wake, nullptr) ? B_INTERRUPTED : B_OK;
+    timespec deadline;
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    deadline.tv_sec += static_cast<time_t>(microseconds / 1000000);
+    deadline.tv_nsec += static_cast<long>(microseconds % 1000000) * 1000;
+    if (deadline.tv_nsec >= 1000000000) {
+        deadline.tv_sec++;
+        deadline.tv_nsec -= 1000000000;
     }
-    auto deadline = start + std::chrono::microseconds(microseconds);
-    return wake->changed.wait_until(lock, deadline, [&] { return wake->set; }) ? B_INTERRUPTED
-                                                                                : B_OK;
+    return platform::SleepUnlessWoken(*wake, &deadline) ? B_INTERRUPTED : B_OK;
 }

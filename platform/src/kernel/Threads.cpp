@@ -153,9 +153,7 @@ extern "C" status_t wait_for_thread(thread_id id, status_t* exitValue)
     }
     {
         // Like a signal, the wait ends the thread's sleep: its loop sees its end at once.
-        std::lock_guard<std::mutex> lock(record->wake.lock);
-        record->wake.set = true;
-        record->wake.changed.notify_all();
+        platform::SetWake(record->wake);
     }
     pthread_join(record->handle, nullptr);
     if (exitValue != nullptr) {
