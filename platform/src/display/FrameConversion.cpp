@@ -205,7 +205,9 @@ void ScaleIndices(const uint8* indices, int width, int height, uint8* out, int p
         }
         const uint8* in = indices + static_cast<size_t>(source) * width;
         if (same) {
-            std::memcpy(to, in, width);
+            // A loop, not memcpy: the frame buffer is read here (see FrameSnapshot.h).
+            for (int x = 0; x < width; x++)
+                to[x] = in[x];
         } else if (twice) {
             for (int x = 0; x < width; x++)
                 to[2 * x] = to[2 * x + 1] = in[x];
