@@ -51,6 +51,7 @@ bool SdlScreen::OpenOnUIThread(const char* title, std::string* error)
         CloseOnUIThread();
         return false;
     }
+    WaitOnDisplayOf(window_);
     painter_ = MakeScreenPainter(window_, software, width_, height_, error);
     if (painter_ == nullptr) {
         CloseOnUIThread();

@@ -3,7 +3,10 @@
 #include "UIThread.h"
 #include "XConnectionLoss.h"
 
+#include <poll.h>
 #include <pthread.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -15,14 +18,19 @@
 #include <thread>
 #include <vector>
 
+// Last: Xlib's macros (None, Bool, Status ...) would clash with the names above.
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
 namespace platform {
 
 UIClient::~UIClient() = default;
 
 namespace {
 
-// While video is in use, the loop reads SDL's events at least this often, even when no client
-// has anything due: X only tells SDL about input when SDL asks. A client due within the
+// While video is in use and the loop cannot sleep on the display's connection (Wayland, or
+// X before the first window), it reads SDL's events at least this often, even when no client
+// has anything due: the display only tells SDL about input when SDL asks. A client due within the
 // longer interval reads them on its own turn instead, which spares the loop a wake-up of its
 // own between a screen's frames.
 constexpr auto kEventInterval = std::chrono::milliseconds(10);
@@ -84,6 +92,7 @@ public:
     void RemoveClient(UIClient* client) { std::erase(clients_, client); }
     bool AcquireVideo(std::string* error);
     void ReleaseVideo();
+    void WaitOnDisplayOf(SDL_Window* window);
     void NotifyInput() { inputSeen_ = true; }
     void NotifyLost() { lossSeen_ = true; }
 
@@ -92,6 +101,8 @@ private:
     template <typename Stop>
     void Serve(std::unique_lock<std::mutex>& lock, Stop stop);
     UIClock::time_point Turn();
+    void SleepOnDisplay(UIClock::time_point until);
+    void Wake();
     void DeliverNotices();
     void StartInternalThread();
     void InternalMain();
@@ -112,6 +123,10 @@ private:
 
     std::vector<UIClient*> clients_;
     int videoUsers_ = 0;
+    // While set, the loop sleeps on this X display's connection and on wakeFd_, which work
+    // from other threads pokes, instead of on wake_: it then wakes for input as it comes.
+    Display* watched_ = nullptr;
+    int wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     int hostLoopDepth_ = 0;
     bool inputSeen_ = false;
     bool lossSeen_ = false;
@@ -122,7 +137,7 @@ void UILoop::Shutdown()
     {
         std::lock_guard<std::mutex> lock(lock_);
         stopInternal_ = true;
-        wake_.notify_all();
+        Wake();
     }
     if (!internal_.joinable())
         return;
@@ -146,7 +161,7 @@ void UILoop::Run(const std::function<void()>& work)
 
     Task task { &work };
     tasks_.push_back(&task);
-    wake_.notify_all();
+    Wake();
     taskDone_.wait(lock, [&task] { return task.done; });
 }
 
@@ -200,7 +215,7 @@ void UILoop::Quit()
 {
     std::lock_guard<std::mutex> lock(lock_);
     quitRequested_ = true;
-    wake_.notify_all();
+    Wake();
     quit_.notify_all();
 }
 
@@ -239,11 +254,53 @@ void UILoop::Serve(std::unique_lock<std::mutex>& lock, Stop stop)
 
         if (!tasks_.empty() || stop())
             continue;
-        if (next == UIClock::time_point::max())
+        if (watched_ != nullptr) {
+            lock.unlock();
+            SleepOnDisplay(next);
+            lock.lock();
+        } else if (next == UIClock::time_point::max()) {
             wake_.wait(lock);
-        else
+        } else {
             wake_.wait_until(lock, next);
+        }
     }
+}
+
+void UILoop::Wake()
+{
+    wake_.notify_all();
+    if (wakeFd_ >= 0) {
+        uint64_t one = 1;
+        // Only a full counter refuses, and then the loop has a wake-up waiting anyway.
+        [[maybe_unused]] ssize_t written = write(wakeFd_, &one, sizeof one);
+    }
+}
+
+void UILoop::SleepOnDisplay(UIClock::time_point until)
+{
+    // Input that Xlib has already read (with the reply to a request of this turn), or that
+    // SDL made of it, would not show on the connection: another turn first.
+    if (XEventsQueued(watched_, QueuedAlready) > 0 || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
+        return;
+    XFlush(watched_);
+    pollfd fds[2] = { { ConnectionNumber(watched_), POLLIN, 0 }, { wakeFd_, POLLIN, 0 } };
+    timespec timeout {};
+    timespec* bound = nullptr;
+    if (until != UIClock::time_point::max()) {
+        auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(until - UIClock::now());
+        if (left.count() > 0) {
+            timeout.tv_sec = static_cast<time_t>(left.count() / 1000000000);
+            timeout.tv_nsec = static_cast<long>(left.count() % 1000000000);
+        }
+        bound = &timeout;
+    }
+    ppoll(fds, 2, bound, nullptr);
+    uint64_t count;
+    [[maybe_unused]] ssize_t taken = read(wakeFd_, &count, sizeof count);
+    // A connection that fails is for Xlib to report at the next turn; the loop looks at
+    // its events by the clock again meanwhile, rather than spin on it.
+    if ((fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0)
+        watched_ = nullptr;
 }
 
 UIClock::time_point UILoop::Turn()
@@ -268,7 +325,7 @@ UIClock::time_point UILoop::Turn()
     UIClock::time_point now = UIClock::now();
     UIClock::time_point next = UIClock::time_point::max();
     forEachClient([&](UIClient* client) { next = std::min(next, client->Tick(now)); });
-    if (videoUsers_ > 0 && next > now + kLongestEventInterval)
+    if (videoUsers_ > 0 && watched_ == nullptr && next > now + kLongestEventInterval)
         next = now + kEventInterval;
 
     // The saver's screen reports input and the loss of its window here, after every client
@@ -431,8 +488,19 @@ bool UILoop::AcquireVideo(std::string* error)
 
 void UILoop::ReleaseVideo()
 {
-    if (videoUsers_ > 0 && --videoUsers_ == 0)
+    if (videoUsers_ > 0 && --videoUsers_ == 0) {
+        watched_ = nullptr;
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+}
+
+void UILoop::WaitOnDisplayOf(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (wakeFd_ >= 0 && videoUsers_ > 0 && SDL_GetWindowWMInfo(window, &info)
+        && info.subsystem == SDL_SYSWM_X11)
+        watched_ = info.info.x11.display;
 }
 
 } // namespace
@@ -475,6 +543,11 @@ void LeaveDisplayToProcessEnd()
 bool DisplayLeftToProcessEnd()
 {
     return gLeftToProcessEnd.load();
+}
+
+void WaitOnDisplayOf(SDL_Window* window)
+{
+    UILoop::Get().WaitOnDisplayOf(window);
 }
 
 void AddUIClient(UIClient* client)

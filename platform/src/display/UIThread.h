@@ -35,6 +35,11 @@ void RemoveUIClient(UIClient* client);
 bool AcquireVideo(std::string* error);
 void ReleaseVideo();
 
+// Called for each window made while video is held: on X, the loop then sleeps on the
+// window's display connection, waking for input as it arrives and otherwise only when a
+// client is due, rather than looking for events every few milliseconds.
+void WaitOnDisplayOf(SDL_Window* window);
+
 // Whether windows should draw with SDL's software renderer: so on a machine whose OpenGL is
 // Mesa drawing on the CPU (no GPU), where SDL's GL renderer costs a whole core and the
 // software renderer on the X window's own frame buffer a fraction of that. Worked out once

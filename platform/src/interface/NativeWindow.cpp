@@ -84,6 +84,7 @@ void NativeWindow::Open(const std::string& title, int x, int y, int width, int h
             ReleaseVideo();
             return;
         }
+        WaitOnDisplayOf(window_);
         {
             std::lock_guard<std::mutex> guard(errorLock_);
             openError_.clear();
