@@ -15,9 +15,9 @@ if [ -z "${WHIRLPANE_UNDER_XVFB:-}" ]; then
 fi
 
 work=$(mktemp -d)
-pids=()
 cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    # Only jobs still running: a pid that was reaped may be another program's now.
+    for pid in $(jobs -rp); do kill "$pid" 2>/dev/null || true; done
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -92,7 +92,6 @@ run_saver() {
     "$whirlpane" "$@" --seconds 20 --drawing-speed 11 --drawing-gap 10 --cycle-speed 10 \
         >"$work/err.txt" 2>&1 &
     local pid=$!
-    pids+=("$pid")
     check_saver "$what" "$pid" "$area" "${bars[@]}"
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
@@ -158,7 +157,6 @@ fi
 
 "$whirlpane" config --seconds 20 >"$work/err.txt" 2>&1 &
 config=$!
-pids+=("$config")
 check_panel "the settings panel" "$config" || true
 kill "$config" 2>/dev/null || true
 wait "$config" 2>/dev/null || true
@@ -166,7 +164,6 @@ wait "$config" 2>/dev/null || true
 # The add-on run as a program: its alert in a window, which Escape answers.
 "$addon" </dev/null >"$work/err.txt" 2>&1 &
 alert=$!
-pids+=("$alert")
 if check_panel "the alert" "$alert"; then
     id=$(xdotool search --onlyvisible --pid "$alert" | head -n 1)
     xdotool windowfocus --sync "$id" key Escape 2>/dev/null || true

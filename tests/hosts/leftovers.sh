@@ -6,8 +6,8 @@
 set -uo pipefail
 whirlpane=$1
 work=$(mktemp -d)
-pids=()
-trap 'for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null; done; rm -rf "$work"' EXIT
+# Only jobs still running: a pid that was reaped may be another program's now.
+trap 'for pid in $(jobs -rp); do kill -KILL "$pid" 2>/dev/null; done; rm -rf "$work"' EXIT
 export HOME=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
 unset DISPLAY WAYLAND_DISPLAY
 target=$work/out.gif
@@ -29,7 +29,6 @@ new_temporary() {
 }
 long_recording() {
     "$whirlpane" record "$target" --seconds 600 >/dev/null 2>"$work/err-$1.txt" &
-    pids+=($!)
 }
 
 long_recording killed
