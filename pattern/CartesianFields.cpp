@@ -6,6 +6,22 @@
 
 using namespace pattern_geometry;
 
+namespace {
+
+PATTERN_LOOPS void WavesLoops(float centerX, float centerY, float freqX, float freqY,
+    double sides, const float* x, const float* y, int count, float* __restrict values)
+{
+    for (int i = 0; i < count; i++) {
+        double t = ((static_cast<double>(x[i]) - centerX) * freqX
+                       + (static_cast<double>(y[i]) - centerY) * freqY)
+            / sides;
+        // No phase is taken: the plane is not wrapped here, the renderer's modulo does that.
+        values[i] = ToFloat((t - 0.5) * 1.999);
+    }
+}
+
+} // namespace
+
 Waves::Waves(float centerX, float centerY, float width, float height, float freqX, float freqY)
     : centerX_(centerX)
     , centerY_(centerY)
@@ -18,13 +34,8 @@ Waves::Waves(float centerX, float centerY, float width, float height, float freq
 
 void Waves::CalculateBatch(const float* x, const float* y, int count, float* __restrict values)
 {
-    for (int i = 0; i < count; i++) {
-        double t = ((static_cast<double>(x[i]) - centerX_) * freqX_
-                       + (static_cast<double>(y[i]) - centerY_) * freqY_)
-            / (static_cast<double>(width_) + height_);
-        // No phase is taken: the plane is not wrapped here, the renderer's modulo does that.
-        values[i] = ToFloat((t - 0.5) * 1.999);
-    }
+    RunLoops<WavesLoops>(centerX_, centerY_, freqX_, freqY_,
+        static_cast<double>(width_) + height_, x, y, count, values);
 }
 
 Field::Field(float centerX, float centerY, float width, float height, float freqX, float freqY,
@@ -42,7 +53,8 @@ Field::Field(float centerX, float centerY, float width, float height, float freq
 namespace {
 
 // cos(pi v freq / side), for either axis of Field.
-void FieldAxisParts(const float* v, int count, float freq, float side, double* parts)
+PATTERN_LOOPS void FieldAxisLoops(
+    const float* v, int count, float freq, float side, double* __restrict parts)
 {
     for (int i = 0; i < count; i++)
         parts[i] = static_cast<double>(kPi) * v[i] * freq / side;
@@ -50,15 +62,24 @@ void FieldAxisParts(const float* v, int count, float freq, float side, double* p
         parts[i] = Cos(parts[i]);
 }
 
-// For either axis of Grid: the phase f of (v - centre) / cell, rounded to float, mirrored
-// into [0, 0.5]; then sin(2pi f), rounded to float.
-void GridAxisParts(const float* v, int count, float centre, float cell, double* parts)
+void FieldAxisParts(const float* v, int count, float freq, float side, double* parts)
+{
+    RunLoops<FieldAxisLoops>(v, count, freq, side, parts);
+}
+
+PATTERN_LOOPS void GridPhaseLoops(
+    const float* v, int count, float centre, float cell, double* __restrict parts)
+{
+    for (int i = 0; i < count; i++)
+        parts[i] = (static_cast<double>(v[i]) - centre) / cell;
+}
+
+// parts holds the quotients, floors their floors.
+PATTERN_LOOPS void GridSineLoops(const double* floors, int count, double* __restrict parts)
 {
     float f[kBatch];
     for (int i = 0; i < count; i++)
-        parts[i] = (static_cast<double>(v[i]) - centre) / cell;
-    for (int i = 0; i < count; i++)
-        f[i] = ToFloat(parts[i] - Floor(parts[i]));
+        f[i] = ToFloat(parts[i] - floors[i]);
     // The replacement is exact in float (f lies in (0.5, 1) there).
     for (int i = 0; i < count; i++) {
         if (f[i] > 0.5f)
@@ -68,6 +89,30 @@ void GridAxisParts(const float* v, int count, float centre, float cell, double* 
         parts[i] = Sin(static_cast<double>(f[i]) * kTwoPi);
     for (int i = 0; i < count; i++)
         parts[i] = ToFloat(parts[i]);
+}
+
+// For either axis of Grid: the phase f of (v - centre) / cell, rounded to float, mirrored
+// into [0, 0.5]; then sin(2pi f), rounded to float.
+void GridAxisParts(const float* v, int count, float centre, float cell, double* parts)
+{
+    double floors[kBatch];
+    RunLoops<GridPhaseLoops>(v, count, centre, cell, parts);
+    FloorEach(parts, count, floors);
+    RunLoops<GridSineLoops>(static_cast<const double*>(floors), count, parts);
+}
+
+PATTERN_LOOPS void FieldJoinLoops(const double* partX, const double* partY, int count,
+    float amplitude, float* __restrict values)
+{
+    for (int i = 0; i < count; i++)
+        values[i] = ToFloat((partX[i] + partY[i] + 2) * 0.25 * amplitude);
+}
+
+PATTERN_LOOPS void GridJoinLoops(const double* partX, const double* partY, int count,
+    float amplitude, float* __restrict values)
+{
+    for (int i = 0; i < count; i++)
+        values[i] = ToFloat((1 - partX[i] * partY[i]) * amplitude);
 }
 
 } // namespace
@@ -86,8 +131,7 @@ void Field::PartsOfY(const float* y, int count, double* __restrict parts)
 void Field::JoinParts(
     const double* partX, const double* partY, int count, float* __restrict values)
 {
-    for (int i = 0; i < count; i++)
-        values[i] = ToFloat((partX[i] + partY[i] + 2) * 0.25 * amplitude_);
+    RunLoops<FieldJoinLoops>(partX, partY, count, amplitude_, values);
 }
 
 Grid::Grid(float centerX, float centerY, float cellWidth, float cellHeight, float amplitude)
@@ -111,8 +155,7 @@ void Grid::PartsOfY(const float* y, int count, double* __restrict parts)
 
 void Grid::JoinParts(const double* partX, const double* partY, int count, float* __restrict values)
 {
-    for (int i = 0; i < count; i++)
-        values[i] = ToFloat((1 - partX[i] * partY[i]) * amplitude_);
+    RunLoops<GridJoinLoops>(partX, partY, count, amplitude_, values);
 }
 
 void AxisPartsPostCalc::CalculateBatch(const float* x, const float* y, int count, float* values)

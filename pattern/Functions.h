@@ -339,6 +339,11 @@ private:
     void PrepareAxisTables(Batch& batch, double fractionX, double fractionY);
     void PrepareFieldParts(Batch& batch);
     void Flush(Batch& batch, int count);
+    // Draw's ring walk: one pixel, or one side of a ring (see Renderer.cpp).
+    enum class Side { kAlongRow, kAlongColumn };
+    void QueuePixel(Batch& batch, double column, double row);
+    void QueueSide(Batch& batch, Side side, double across, double first, double step, double end,
+        bool wholeSteps);
     void Pause(bigtime_t microseconds);
     bool KeepRunning() const;
 

@@ -1,5 +1,5 @@
 // The polar coordinates of a batch of points, which Twist and the polar fields share; kept
-// out of line, as one copy for all of them.
+// out of line, as one copy for all of them. And floor, kept out of the wide loops.
 
 #include "Geometry.h"
 
@@ -21,15 +21,14 @@ inline double AngleQuotient(float centerY, float y, float r)
 
 inline double AngleOf(float centerX, float x, float arcSine)
 {
-    if (static_cast<double>(x) - centerX < 0)
-        return static_cast<double>(kPi) - arcSine;
-    return arcSine;
+    // Both candidates are worked out and one chosen, without a branch, so that the loop
+    // vectorises.
+    double mirrored = static_cast<double>(kPi) - arcSine;
+    return static_cast<double>(x) - centerX < 0 ? mirrored : static_cast<double>(arcSine);
 }
 
-} // namespace
-
-void PolarCoordinates(float centerX, float centerY, const float* x, const float* y, int count,
-    float* r, double* theta)
+PATTERN_LOOPS void PolarLoops(float centerX, float centerY, const float* x, const float* y,
+    int count, float* __restrict r, double* __restrict theta)
 {
     double quotient[kBatch];
     float arcSine[kBatch];
@@ -40,6 +39,20 @@ void PolarCoordinates(float centerX, float centerY, const float* x, const float*
         arcSine[i] = ToFloat(Asin(quotient[i]));
     for (int i = 0; i < count; i++)
         theta[i] = AngleOf(centerX, x[i], arcSine[i]);
+}
+
+} // namespace
+
+void PolarCoordinates(float centerX, float centerY, const float* x, const float* y, int count,
+    float* r, double* theta)
+{
+    RunLoops<PolarLoops>(centerX, centerY, x, y, count, r, theta);
+}
+
+void FloorEach(const double* values, int count, double* floors)
+{
+    for (int i = 0; i < count; i++)
+        floors[i] = Floor(values[i]);
 }
 
 } // namespace pattern_geometry

@@ -4,10 +4,12 @@
 
 #include "Functions.h"
 #include "PatternMath.h"
+#include "WideLoops.h"
 
 namespace pattern_geometry {
 
 using namespace pattern_math;
+using pattern_loops::RunLoops;
 
 // Pi and two pi are the single-precision values, widened wherever they meet a double.
 const float kPi = 3.1415927f;
@@ -44,6 +46,10 @@ inline void SqrtEach(double* values, int count)
     for (int i = 0; i < count; i++)
         values[i] = Sqrt(values[i]);
 }
+
+// floor of every value, out of line and in the baseline form only: inside the wide loops the
+// compiler would make floor an instruction of its own, no longer the code it is elsewhere.
+void FloorEach(const double* values, int count, double* floors);
 
 inline double SquaredDistance(float centerX, float centerY, float x, float y)
 {

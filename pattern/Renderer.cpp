@@ -26,6 +26,13 @@ size_t AxisTableSize(float side)
     return side >= 0 && side <= kLargestSide ? static_cast<size_t>(side) + 1 : 0;
 }
 
+// Whether v is a whole multiple of 2^-30 (scaling by a power of two is exact).
+bool IsMultipleOfTwoToMinus30(float v)
+{
+    double scaled = std::ldexp(static_cast<double>(v), 30);
+    return std::floor(scaled) == scaled;
+}
+
 // How many fields that join axis parts get tables of their parts; Init makes at most one.
 const int kAxisPartTables = 2;
 
@@ -35,11 +42,6 @@ const int kAxisPartTables = 2;
 inline double Scaled(double sum)
 {
     return sum * 64 + 0.5;
-}
-
-inline float Floored(double scaled)
-{
-    return ToFloat(Floor(scaled));
 }
 
 inline uint8 IndexOfFloored(float floored, int colorOffset)
@@ -56,6 +58,44 @@ inline uint8 IndexOfFloored(float floored, int colorOffset)
 inline void StorePixel(uint8* pixel, uint8 value)
 {
     std::atomic_ref<uint8>(*pixel).store(value, std::memory_order_relaxed);
+}
+
+PATTERN_LOOPS void AddLoops(const float* values, int count, double* __restrict sums)
+{
+    for (int i = 0; i < count; i++)
+        sums[i] += values[i];
+}
+
+PATTERN_LOOPS void ScaleLoops(int count, double* sums)
+{
+    for (int i = 0; i < count; i++)
+        sums[i] = Scaled(sums[i]);
+}
+
+// The floored sums rounded to float, reduced into the palette half, and stored.
+PATTERN_LOOPS void StoreLoops(const double* floors, const int32* column, const int32* row,
+    int count, int colorOffset, int64 rowLength, uint8* bits)
+{
+    uint8 indices[kBatch];
+    for (int i = 0; i < count; i++)
+        indices[i] = IndexOfFloored(ToFloat(floors[i]), colorOffset);
+    for (int i = 0; i < count; i++)
+        StorePixel(bits + row[i] * rowLength + column[i], indices[i]);
+}
+
+// The sample points and positions of count pixels along one side of a ring, the k-th at
+// along + k step.
+PATTERN_LOOPS void SideLoops(double along, double step, int count, float acrossSample,
+    int32 acrossIndex, float* __restrict sampleAlong, int32* __restrict indexAlong,
+    float* __restrict sampleAcross, int32* __restrict indexAcross)
+{
+    for (int k = 0; k < count; k++) {
+        double position = along + k * step;
+        sampleAlong[k] = ToFloat(position);
+        indexAlong[k] = static_cast<int32>(position);
+        sampleAcross[k] = acrossSample;
+        indexAcross[k] = acrossIndex;
+    }
 }
 
 } // namespace
@@ -105,6 +145,8 @@ struct Function::Batch {
     bool fromAxisTables = false;
     AxisPartsPostCalc* axisFields[kAxisPartTables] = {};
     int axisFieldCount = 0;
+    // The pixels queued so far, and where each is sampled.
+    int queued = 0;
     float sampleX[kBatch];
     float sampleY[kBatch];
     int32 column[kBatch];
@@ -160,22 +202,15 @@ void Function::Flush(Batch& batch, int count)
         } else {
             field->CalculateBatch(px, py, count, values);
         }
-        for (int i = 0; i < count; i++)
-            sums[i] += values[i];
+        RunLoops<AddLoops>(static_cast<const float*>(values), count, static_cast<double*>(sums));
     }
 
-    float floored[kBatch];
-    uint8 indices[kBatch];
-    const int colorOffset = colorOffset_;
-    for (int i = 0; i < count; i++)
-        sums[i] = Scaled(sums[i]);
-    for (int i = 0; i < count; i++)
-        floored[i] = Floored(sums[i]);
-    for (int i = 0; i < count; i++)
-        indices[i] = IndexOfFloored(floored[i], colorOffset);
-    const int64 rowLength = batch.rowLength;
-    for (int i = 0; i < count; i++)
-        StorePixel(bits_ + batch.row[i] * rowLength + batch.column[i], indices[i]);
+    RunLoops<ScaleLoops>(count, static_cast<double*>(sums));
+    double floors[kBatch];
+    FloorEach(sums, count, floors);
+    RunLoops<StoreLoops>(static_cast<const double*>(floors),
+        static_cast<const int32*>(batch.column), static_cast<const int32*>(batch.row), count,
+        colorOffset_, static_cast<int64>(batch.rowLength), bits_);
 }
 
 void Function::PrepareAxisTables(Batch& batch, double fractionX, double fractionY)
@@ -243,6 +278,61 @@ void Function::PrepareFieldParts(Batch& batch)
     }
 }
 
+// Adds a pixel to the batch, and evaluates the batch once it is full. The position is exact;
+// the sample point is its nearest float.
+void Function::QueuePixel(Batch& batch, double column, double row)
+{
+    int i = batch.queued;
+    batch.sampleX[i] = ToFloat(column);
+    batch.sampleY[i] = ToFloat(row);
+    batch.column[i] = static_cast<int32>(column);
+    batch.row[i] = static_cast<int32>(row);
+    if (++batch.queued == kBatch) {
+        Flush(batch, kBatch);
+        batch.queued = 0;
+    }
+}
+
+void Function::QueueSide(Batch& batch, Side side, double across, double first, double step,
+    double end, bool wholeSteps)
+{
+    const bool alongRow = side == Side::kAlongRow;
+    if (!wholeSteps) {
+        for (double along = first; step > 0 ? along < end : along > end; along += step)
+            QueuePixel(batch, alongRow ? along : across, alongRow ? across : along);
+        return;
+    }
+
+    // Every position on the side is first + k step exactly, and the side ends a whole number
+    // of steps from first: the positions are worked out a batch's worth at a time, in a loop
+    // that vectorises. (first is a sum or a difference with 1, so it is never -0, and adding
+    // k step for k = 0 leaves it as it is.)
+    double remaining = (end - first) * step;
+    if (!(remaining > 0))
+        return;
+    int64 count = static_cast<int64>(remaining);
+    float* sampleAlong = alongRow ? batch.sampleX : batch.sampleY;
+    float* sampleAcross = alongRow ? batch.sampleY : batch.sampleX;
+    int32* indexAlong = alongRow ? batch.column : batch.row;
+    int32* indexAcross = alongRow ? batch.row : batch.column;
+    const float acrossSample = ToFloat(across);
+    const int32 acrossIndex = static_cast<int32>(across);
+    double along = first;
+    while (count > 0) {
+        const int start = batch.queued;
+        const int take = count < kBatch - start ? static_cast<int>(count) : kBatch - start;
+        RunLoops<SideLoops>(along, step, take, acrossSample, acrossIndex, sampleAlong + start,
+            indexAlong + start, sampleAcross + start, indexAcross + start);
+        along += take * step;
+        count -= take;
+        batch.queued += take;
+        if (batch.queued == kBatch) {
+            Flush(batch, kBatch);
+            batch.queued = 0;
+        }
+    }
+}
+
 void Function::Draw(float x, float y)
 {
     // The rings only stay inside the picture for a centre inside it (its far edges included).
@@ -258,22 +348,16 @@ void Function::Draw(float x, float y)
     double right = x;
     double top = static_cast<double>(y) - 1;
     double bottom = y;
+    // Every bound and cursor is the centre plus a whole number. For a centre that is a
+    // multiple of 2^-30 in a picture of sides up to 2^20, all of them are below 2^22 in
+    // magnitude and so need at most 53 bits: each is exact, and a side's positions are its
+    // first plus whole steps. Any other centre steps the cursors one by one.
+    const double kLargestWholeStepSide = 1 << 20;
+    const bool wholeSteps = IsMultipleOfTwoToMinus30(x) && IsMultipleOfTwoToMinus30(y)
+        && width <= kLargestWholeStepSide && height <= kLargestWholeStepSide;
     Batch batch(LastTransform(), rowLength);
     PrepareAxisTables(batch, static_cast<double>(x) - std::floor(static_cast<double>(x)),
         static_cast<double>(y) - std::floor(static_cast<double>(y)));
-    int queued = 0;
-    // Adds a pixel to the batch, and evaluates the batch once it is full. The position is
-    // exact; the sample point is its nearest float.
-    auto queue = [&](double column, double row) {
-        batch.sampleX[queued] = ToFloat(column);
-        batch.sampleY[queued] = ToFloat(row);
-        batch.column[queued] = static_cast<int32>(column);
-        batch.row[queued] = static_cast<int32>(row);
-        if (++queued == kBatch) {
-            Flush(batch, queued);
-            queued = 0;
-        }
-    };
 
     for (;;) {
         if (!(top >= 0 || right < width || bottom < height || left >= 0))
@@ -282,28 +366,24 @@ void Function::Draw(float x, float y)
             return;
 
         if (top >= 0) {
-            for (double h = left + 1; h < right; h += 1)
-                queue(h, top);
+            QueueSide(batch, Side::kAlongRow, top, left + 1, 1, right, wholeSteps);
             top -= 1;
         }
         if (right < width) {
-            for (double v = top + 1; v < bottom; v += 1)
-                queue(right, v);
+            QueueSide(batch, Side::kAlongColumn, right, top + 1, 1, bottom, wholeSteps);
             right += 1;
         }
         if (bottom < height) {
-            for (double h = right - 1; h > left; h -= 1)
-                queue(h, bottom);
+            QueueSide(batch, Side::kAlongRow, bottom, right - 1, -1, left, wholeSteps);
             bottom += 1;
         }
         if (left >= 0) {
-            for (double v = bottom - 1; v > top; v -= 1)
-                queue(left, v);
+            QueueSide(batch, Side::kAlongColumn, left, bottom - 1, -1, top, wholeSteps);
             left -= 1;
         }
         // The ring is complete before the pause.
-        Flush(batch, queued);
-        queued = 0;
+        Flush(batch, batch.queued);
+        batch.queued = 0;
 
         int32 speed = read_setting(&Settings::drawing_speed);
         if (speed != 11)

@@ -6,6 +6,49 @@
 
 using namespace pattern_geometry;
 
+namespace {
+
+PATTERN_LOOPS void TwistLoops(float centerX, float centerY, const float* r, const double* theta,
+    int count, float* __restrict outX, float* __restrict outY)
+{
+    double turn[kBatch];
+    float phi[kBatch];
+    for (int i = 0; i < count; i++)
+        turn[i] = static_cast<double>(r[i]) / 1120;
+    SqrtEach(turn, count);
+    for (int i = 0; i < count; i++)
+        phi[i] = ToFloat(theta[i] + static_cast<double>(kTwoPi) * turn[i]);
+    for (int i = 0; i < count; i++) {
+        double sine;
+        double cosine;
+        SinCos(phi[i], &sine, &cosine);
+        outX[i] = ToFloat(centerX + static_cast<double>(r[i]) * cosine);
+        outY[i] = ToFloat(centerY + static_cast<double>(r[i]) * sine);
+    }
+}
+
+PATTERN_LOOPS void LensLoops(float centerX, float centerY, double reach, double power,
+    float strength, const float* x, const float* y, int count, float* __restrict outX,
+    float* __restrict outY)
+{
+    float r[kBatch];
+    double c[kBatch];
+    RoundedDistances(centerX, centerY, x, y, count, r);
+    for (int i = 0; i < count; i++)
+        c[i] = static_cast<double>(r[i]) / reach * kPi * 0.5;
+    for (int i = 0; i < count; i++)
+        c[i] = Cos(c[i]);
+    for (int i = 0; i < count; i++) {
+        // Beyond the lens's reach the cosine is no longer positive and a fractional power has
+        // no real value; such points are left where they are.
+        float k = c[i] > 0 ? ToFloat(Pow(c[i], power) * strength) : 0.0f;
+        outX[i] = ToFloat(x[i] + (static_cast<double>(centerX) - x[i]) * k);
+        outY[i] = ToFloat(y[i] + (static_cast<double>(centerY) - y[i]) * k);
+    }
+}
+
+} // namespace
+
 Twist::Twist(float centerX, float centerY, float amount, float spin)
     : centerX_(centerX)
     , centerY_(centerY)
@@ -20,21 +63,9 @@ void Twist::CalculateBatch(
     // The turn depends on the distance alone; amount_ and spin_ are kept but not used.
     float r[kBatch];
     double theta[kBatch];
-    double turn[kBatch];
-    float phi[kBatch];
     PolarCoordinates(centerX_, centerY_, x, y, count, r, theta);
-    for (int i = 0; i < count; i++)
-        turn[i] = static_cast<double>(r[i]) / 1120;
-    SqrtEach(turn, count);
-    for (int i = 0; i < count; i++)
-        phi[i] = ToFloat(theta[i] + static_cast<double>(kTwoPi) * turn[i]);
-    for (int i = 0; i < count; i++) {
-        double sine;
-        double cosine;
-        SinCos(phi[i], &sine, &cosine);
-        outX[i] = ToFloat(centerX_ + static_cast<double>(r[i]) * cosine);
-        outY[i] = ToFloat(centerY_ + static_cast<double>(r[i]) * sine);
-    }
+    RunLoops<TwistLoops>(centerX_, centerY_, static_cast<const float*>(r),
+        static_cast<const double*>(theta), count, outX, outY);
 }
 
 Lens1::Lens1(float centerX, float centerY, float width, float height, float power, float strength)
@@ -51,20 +82,8 @@ Lens1::Lens1(float centerX, float centerY, float width, float height, float powe
 void Lens1::CalculateBatch(
     const float* x, const float* y, int count, float* __restrict outX, float* __restrict outY)
 {
-    float r[kBatch];
-    double c[kBatch];
-    RoundedDistances(centerX_, centerY_, x, y, count, r);
-    for (int i = 0; i < count; i++)
-        c[i] = static_cast<double>(r[i]) / (static_cast<double>(maxRadius_) + 0.01) * kPi * 0.5;
-    for (int i = 0; i < count; i++)
-        c[i] = Cos(c[i]);
-    for (int i = 0; i < count; i++) {
-        // Beyond the lens's reach the cosine is no longer positive and a fractional power has
-        // no real value; such points are left where they are.
-        float k = c[i] > 0 ? ToFloat(Pow(c[i], power_) * strength_) : 0.0f;
-        outX[i] = ToFloat(x[i] + (static_cast<double>(centerX_) - x[i]) * k);
-        outY[i] = ToFloat(y[i] + (static_cast<double>(centerY_) - y[i]) * k);
-    }
+    RunLoops<LensLoops>(centerX_, centerY_, static_cast<double>(maxRadius_) + 0.01,
+        static_cast<double>(power_), strength_, x, y, count, outX, outY);
 }
 
 Func1::Func1(float width, float height)

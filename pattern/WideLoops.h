@@ -1,0 +1,52 @@
+// The batch forms' loops of plain arithmetic, compiled twice: for the processor's baseline
+// (SSE2, two doubles a step) and for AVX2 (four), chosen once by what the processor has.
+// Additions, multiplications, divisions, square roots and conversions are exactly rounded,
+// so each lane of either form gives the bits of the scalar operation, in the same order; no
+// form contracts into fused multiply-adds (the engine is built with -ffp-contract=off).
+//
+// A batch form hands its loops to RunLoops as a function marked PATTERN_LOOPS, which is
+// inlined into both forms and so compiled for each. The library calls inside stay the same
+// calls; floor, which AVX2 code would turn into an instruction of its own, is kept out of
+// these functions (FloorEach), so that it runs the same code whichever form is chosen.
+#pragma once
+
+namespace pattern_loops {
+
+// Whether RunLoops takes the AVX2 form: the processor's answer, unless a test chose.
+bool WideLoopsInUse();
+// Makes RunLoops take the baseline form (false) or the processor's choice (true), so that
+// tests can compare the two.
+void AllowWideLoops(bool allow);
+
+// Marks a function of loops that RunLoops runs: it is inlined into both forms.
+#define PATTERN_LOOPS [[gnu::always_inline]] inline
+
+template<auto Loops, typename... Arguments>
+void RunBaselineLoops(Arguments... arguments)
+{
+    Loops(arguments...);
+}
+
+#if defined(__x86_64__)
+template<auto Loops, typename... Arguments>
+__attribute__((target("avx2"))) void RunWideLoops(Arguments... arguments)
+{
+    Loops(arguments...);
+}
+#endif
+
+// Runs Loops(arguments...) in the form this processor takes. The arguments are passed by
+// value, so that in the loops they are values of their own that no store can change.
+template<auto Loops, typename... Arguments>
+inline void RunLoops(Arguments... arguments)
+{
+#if defined(__x86_64__)
+    if (WideLoopsInUse()) {
+        RunWideLoops<Loops>(arguments...);
+        return;
+    }
+#endif
+    RunBaselineLoops<Loops>(arguments...);
+}
+
+} // namespace pattern_loops
