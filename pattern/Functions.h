@@ -12,7 +12,7 @@
 class BList;
 
 // Draw evaluates its pixels in batches of at most this many points.
-const int kCalculateBatchSize = 64;
+const int kCalculateBatchSize = 128;
 
 // A coordinate transform. Calculate writes both outputs and reads neither.
 class PreCalc {
