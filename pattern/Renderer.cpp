@@ -60,6 +60,15 @@ inline void StorePixel(uint8* pixel, uint8 value)
     std::atomic_ref<uint8>(*pixel).store(value, std::memory_order_relaxed);
 }
 
+// Reads table[index[i]] for every point.
+template<typename Value>
+PATTERN_LOOPS void GatherLoops(
+    const Value* table, const int32* index, int count, Value* __restrict values)
+{
+    for (int i = 0; i < count; i++)
+        values[i] = table[index[i]];
+}
+
 PATTERN_LOOPS void AddLoops(const float* values, int count, double* __restrict sums)
 {
     for (int i = 0; i < count; i++)
@@ -167,20 +176,22 @@ void Function::Flush(Batch& batch, int count)
     // Every transform maps the sample points themselves, never another transform's output,
     // and overwrites both outputs: the working points are the last one's images of the
     // sample points, and the transforms before it are not evaluated at all.
-    float px[kBatch];
-    float py[kBatch];
+    float mappedX[kBatch];
+    float mappedY[kBatch];
+    // Without a transform the working points are the sample points themselves.
+    const float* px = batch.sampleX;
+    const float* py = batch.sampleY;
     if (batch.fromAxisTables) {
-        for (int i = 0; i < count; i++) {
-            px[i] = columnX_[batch.column[i]];
-            py[i] = rowY_[batch.row[i]];
-        }
-    } else if (batch.lastTransform == nullptr) {
-        for (int i = 0; i < count; i++) {
-            px[i] = batch.sampleX[i];
-            py[i] = batch.sampleY[i];
-        }
-    } else {
-        batch.lastTransform->CalculateBatch(batch.sampleX, batch.sampleY, count, px, py);
+        RunLoops<GatherLoops<float>>(columnX_.data(), static_cast<const int32*>(batch.column),
+            count, static_cast<float*>(mappedX));
+        RunLoops<GatherLoops<float>>(rowY_.data(), static_cast<const int32*>(batch.row), count,
+            static_cast<float*>(mappedY));
+        px = mappedX;
+        py = mappedY;
+    } else if (batch.lastTransform != nullptr) {
+        batch.lastTransform->CalculateBatch(batch.sampleX, batch.sampleY, count, mappedX, mappedY);
+        px = mappedX;
+        py = mappedY;
     }
 
     double sums[kBatch];
@@ -194,10 +205,10 @@ void Function::Flush(Batch& batch, int count)
             const double* tableY = &fieldPartsY_[axisField * rowY_.size()];
             double partX[kBatch];
             double partY[kBatch];
-            for (int i = 0; i < count; i++) {
-                partX[i] = tableX[batch.column[i]];
-                partY[i] = tableY[batch.row[i]];
-            }
+            RunLoops<GatherLoops<double>>(
+                tableX, static_cast<const int32*>(batch.column), count, static_cast<double*>(partX));
+            RunLoops<GatherLoops<double>>(
+                tableY, static_cast<const int32*>(batch.row), count, static_cast<double*>(partY));
             batch.axisFields[axisField++]->JoinParts(partX, partY, count, values);
         } else {
             field->CalculateBatch(px, py, count, values);

@@ -18,12 +18,13 @@ PATTERN_LOOPS void TwistLoops(float centerX, float centerY, const float* r, cons
     SqrtEach(turn, count);
     for (int i = 0; i < count; i++)
         phi[i] = ToFloat(theta[i] + static_cast<double>(kTwoPi) * turn[i]);
+    double sine[kBatch];
+    double cosine[kBatch];
+    for (int i = 0; i < count; i++)
+        SinCos(phi[i], &sine[i], &cosine[i]);
     for (int i = 0; i < count; i++) {
-        double sine;
-        double cosine;
-        SinCos(phi[i], &sine, &cosine);
-        outX[i] = ToFloat(centerX + static_cast<double>(r[i]) * cosine);
-        outY[i] = ToFloat(centerY + static_cast<double>(r[i]) * sine);
+        outX[i] = ToFloat(centerX + static_cast<double>(r[i]) * cosine[i]);
+        outY[i] = ToFloat(centerY + static_cast<double>(r[i]) * sine[i]);
     }
 }
 
@@ -38,12 +39,14 @@ PATTERN_LOOPS void LensLoops(float centerX, float centerY, double reach, double 
         c[i] = static_cast<double>(r[i]) / reach * kPi * 0.5;
     for (int i = 0; i < count; i++)
         c[i] = Cos(c[i]);
+    // Beyond the lens's reach the cosine is no longer positive and a fractional power has no
+    // real value; such points are left where they are.
+    float k[kBatch];
+    for (int i = 0; i < count; i++)
+        k[i] = c[i] > 0 ? ToFloat(Pow(c[i], power) * strength) : 0.0f;
     for (int i = 0; i < count; i++) {
-        // Beyond the lens's reach the cosine is no longer positive and a fractional power has
-        // no real value; such points are left where they are.
-        float k = c[i] > 0 ? ToFloat(Pow(c[i], power) * strength) : 0.0f;
-        outX[i] = ToFloat(x[i] + (static_cast<double>(centerX) - x[i]) * k);
-        outY[i] = ToFloat(y[i] + (static_cast<double>(centerY) - y[i]) * k);
+        outX[i] = ToFloat(x[i] + (static_cast<double>(centerX) - x[i]) * k[i]);
+        outY[i] = ToFloat(y[i] + (static_cast<double>(centerY) - y[i]) * k[i]);
     }
 }
 
