@@ -83,13 +83,17 @@ PATTERN_LOOPS void ScaleLoops(int count, double* sums)
 
 // The floored sums rounded to float, reduced into the palette half, and stored.
 PATTERN_LOOPS void StoreLoops(const double* floors, const int32* column, const int32* row,
-    int count, int colorOffset, int64 rowLength, uint8* bits)
+    int count, int colorOffset, int32 rowLength, uint8* bits)
 {
     uint8 indices[kBatch];
+    int64 offsets[kBatch];
     for (int i = 0; i < count; i++)
         indices[i] = IndexOfFloored(ToFloat(floors[i]), colorOffset);
+    // The offsets in a loop of their own, which vectorises; the stores one byte at a time.
     for (int i = 0; i < count; i++)
-        StorePixel(bits + row[i] * rowLength + column[i], indices[i]);
+        offsets[i] = static_cast<int64>(row[i]) * rowLength + column[i];
+    for (int i = 0; i < count; i++)
+        StorePixel(bits + offsets[i], indices[i]);
 }
 
 // The sample points and positions of count pixels along one side of a ring, the k-th at
@@ -221,7 +225,7 @@ void Function::Flush(Batch& batch, int count)
     FloorEach(sums, count, floors);
     RunLoops<StoreLoops>(static_cast<const double*>(floors),
         static_cast<const int32*>(batch.column), static_cast<const int32*>(batch.row), count,
-        colorOffset_, static_cast<int64>(batch.rowLength), bits_);
+        colorOffset_, static_cast<int32>(batch.rowLength), bits_);
 }
 
 void Function::PrepareAxisTables(Batch& batch, double fractionX, double fractionY)
