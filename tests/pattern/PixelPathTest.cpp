@@ -2,9 +2,12 @@
 // transform class, alone and composed with zero, one and two transforms, the picture that
 // Draw leaves (and that DrawPixel leaves pixel by pixel) holds exactly the bytes that each
 // sample point gives when every transform maps the sample point itself, the last one's image
-// is summed over the fields, and the sum is quantised into the palette half.
+// is summed over the fields, and the sum is quantised into the palette half. Both forms of
+// the batch loops (baseline and AVX2, where the processor has it) give those bytes: Draw's
+// full batches run the loops' vector steps, a single point their scalar ones.
 
 #include "FunctionInspector.h"
+#include "WideLoops.h"
 
 #include <gtest/gtest.h>
 
@@ -136,7 +139,8 @@ uint8 EvaluatePoint(Function& function, int colorOffset, float sampleX, float sa
     return static_cast<uint8>(colorOffset + (q & 127));
 }
 
-TEST(PixelPathTest, DrawAndDrawPixelGiveThePointByPointBytes)
+// Draws every composition, and draws it pixel by pixel, against the point by point bytes.
+void CheckEveryComposition()
 {
     const double fx = kCentreX - std::floor(static_cast<double>(kCentreX));
     const double fy = kCentreY - std::floor(static_cast<double>(kCentreY));
@@ -169,6 +173,21 @@ TEST(PixelPathTest, DrawAndDrawPixelGiveThePointByPointBytes)
             }
         }
         EXPECT_EQ(wrong, 0);
+    }
+}
+
+// Leaves the batch loops to the processor's choice again.
+struct ProcessorsLoopsAfterwards {
+    ~ProcessorsLoopsAfterwards() { pattern_loops::AllowWideLoops(true); }
+};
+
+TEST(PixelPathTest, DrawAndDrawPixelGiveThePointByPointBytes)
+{
+    ProcessorsLoopsAfterwards restore;
+    for (bool wide : { false, true }) {
+        pattern_loops::AllowWideLoops(wide);
+        SCOPED_TRACE(pattern_loops::WideLoopsInUse() ? "AVX2 loops" : "baseline loops");
+        CheckEveryComposition();
     }
 }
 

@@ -2,11 +2,15 @@
 // reference/make_reference_values.py works out on its own from the formulas (double steps,
 // rounded to float where the formula rounds). A mismatch in the last bit means an expression
 // was regrouped, a rounding step was added or dropped, or a float slipped into a double step.
+// Each point is also evaluated in a whole batch of copies, in both forms of the batch loops:
+// every lane of their vector steps must give the same bits as the single point.
 
 #include "Functions.h"
+#include "WideLoops.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -132,7 +136,32 @@ void PrintTo(const ReferenceCase& c, std::ostream* out)
 
 }  // namespace
 
-class ReferenceValuesTest : public testing::TestWithParam<ReferenceCase> {};
+class ReferenceValuesTest : public testing::TestWithParam<ReferenceCase> {
+protected:
+    void TearDown() override { pattern_loops::AllowWideLoops(true); }
+};
+
+// How many lanes of a batch of copies of the point differ from the expected bits, in each
+// form of the batch loops. A batch one short of full also runs the loops' scalar tails.
+template<typename Evaluate>
+void ExpectEveryLane(const char* what, const uint32_t* expected, int outputs, Evaluate evaluate)
+{
+    for (bool wide : { false, true }) {
+        pattern_loops::AllowWideLoops(wide);
+        for (int count : { kCalculateBatchSize, kCalculateBatchSize - 1 }) {
+            float out[2][kCalculateBatchSize];
+            evaluate(count, out[0], out[1]);
+            int wrong = 0;
+            for (int o = 0; o < outputs; o++) {
+                for (int i = 0; i < count; i++)
+                    wrong += std::bit_cast<uint32_t>(out[o][i]) != expected[o];
+            }
+            EXPECT_EQ(wrong, 0) << what << ", " << count << " copies in the "
+                                << (pattern_loops::WideLoopsInUse() ? "AVX2" : "baseline")
+                                << " loops";
+        }
+    }
+}
 
 TEST_P(ReferenceValuesTest, MatchesReferenceBits)
 {
@@ -147,6 +176,14 @@ TEST_P(ReferenceValuesTest, MatchesReferenceBits)
         EXPECT_EQ(std::bit_cast<uint32_t>(actual), c.expected[0])
             << testing::PrintToString(c) << "\n  expected " << Show(FromBits(c.expected[0]))
             << "\n  actual   " << Show(actual);
+        ExpectEveryLane(testing::PrintToString(c).c_str(), c.expected, 1,
+            [&](int count, float* values, float*) {
+                float x[kCalculateBatchSize];
+                float y[kCalculateBatchSize];
+                std::fill(x, x + count, c.x);
+                std::fill(y, y + count, c.y);
+                field->CalculateBatch(x, y, count, values);
+            });
         return;
     }
 
@@ -159,6 +196,14 @@ TEST_P(ReferenceValuesTest, MatchesReferenceBits)
         << testing::PrintToString(c) << "\n  expected (" << Show(FromBits(c.expected[0]))
         << ", " << Show(FromBits(c.expected[1])) << ")\n  actual   (" << Show(outX) << ", "
         << Show(outY) << ")";
+    ExpectEveryLane(testing::PrintToString(c).c_str(), c.expected, 2,
+        [&](int count, float* outX, float* outY) {
+            float x[kCalculateBatchSize];
+            float y[kCalculateBatchSize];
+            std::fill(x, x + count, c.x);
+            std::fill(y, y + count, c.y);
+            transform->CalculateBatch(x, y, count, outX, outY);
+        });
 }
 
 INSTANTIATE_TEST_SUITE_P(AllClasses, ReferenceValuesTest, testing::ValuesIn(kReferenceCases),

@@ -142,6 +142,10 @@ TEST_F(RendererTest, EveryPixelExactlyOnce)
         { 467.8453369140625f, 157.52195739746094f },
         { 0.99999994f, 479.99997f },
         { 639.99994f, 0.5f },
+        // Off the grid of 2^-30 on which a side's positions are worked out in one loop:
+        // the cursors step one by one.
+        { 0.001f, 0.3f },
+        { 639.3f, 0.00123f },
     };
     for (auto [x, y] : centres) {
         SCOPED_TRACE(testing::Message() << "centre " << x << ", " << y);
