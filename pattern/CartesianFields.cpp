@@ -101,18 +101,43 @@ void GridAxisParts(const float* v, int count, float centre, float cell, double* 
     RunLoops<GridSineLoops>(static_cast<const double*>(floors), count, parts);
 }
 
+inline float FieldJoin(double partX, double partY, float amplitude)
+{
+    return ToFloat((partX + partY + 2) * 0.25 * amplitude);
+}
+
+inline float GridJoin(double partX, double partY, float amplitude)
+{
+    return ToFloat((1 - partX * partY) * amplitude);
+}
+
 PATTERN_LOOPS void FieldJoinLoops(const double* partX, const double* partY, int count,
     float amplitude, float* __restrict values)
 {
     for (int i = 0; i < count; i++)
-        values[i] = ToFloat((partX[i] + partY[i] + 2) * 0.25 * amplitude);
+        values[i] = FieldJoin(partX[i], partY[i], amplitude);
 }
 
 PATTERN_LOOPS void GridJoinLoops(const double* partX, const double* partY, int count,
     float amplitude, float* __restrict values)
 {
     for (int i = 0; i < count; i++)
-        values[i] = ToFloat((1 - partX[i] * partY[i]) * amplitude);
+        values[i] = GridJoin(partX[i], partY[i], amplitude);
+}
+
+// The joins of parts read from per-column and per-row tables, in the same loop as the join.
+PATTERN_LOOPS void FieldJoinAtLoops(const double* partsX, const double* partsY,
+    const int32* column, const int32* row, int count, float amplitude, float* __restrict values)
+{
+    for (int i = 0; i < count; i++)
+        values[i] = FieldJoin(partsX[column[i]], partsY[row[i]], amplitude);
+}
+
+PATTERN_LOOPS void GridJoinAtLoops(const double* partsX, const double* partsY,
+    const int32* column, const int32* row, int count, float amplitude, float* __restrict values)
+{
+    for (int i = 0; i < count; i++)
+        values[i] = GridJoin(partsX[column[i]], partsY[row[i]], amplitude);
 }
 
 } // namespace
@@ -132,6 +157,12 @@ void Field::JoinParts(
     const double* partX, const double* partY, int count, float* __restrict values)
 {
     RunLoops<FieldJoinLoops>(partX, partY, count, amplitude_, values);
+}
+
+void Field::JoinPartsAt(const double* partsX, const double* partsY, const int32* column,
+    const int32* row, int count, float* __restrict values)
+{
+    RunLoops<FieldJoinAtLoops>(partsX, partsY, column, row, count, amplitude_, values);
 }
 
 Grid::Grid(float centerX, float centerY, float cellWidth, float cellHeight, float amplitude)
@@ -158,11 +189,29 @@ void Grid::JoinParts(const double* partX, const double* partY, int count, float*
     RunLoops<GridJoinLoops>(partX, partY, count, amplitude_, values);
 }
 
+void Grid::JoinPartsAt(const double* partsX, const double* partsY, const int32* column,
+    const int32* row, int count, float* __restrict values)
+{
+    RunLoops<GridJoinAtLoops>(partsX, partsY, column, row, count, amplitude_, values);
+}
+
 void AxisPartsPostCalc::CalculateBatch(const float* x, const float* y, int count, float* values)
 {
     double partX[kBatch];
     double partY[kBatch];
     PartsOfX(x, count, partX);
     PartsOfY(y, count, partY);
+    JoinParts(partX, partY, count, values);
+}
+
+void AxisPartsPostCalc::JoinPartsAt(const double* partsX, const double* partsY,
+    const int32* column, const int32* row, int count, float* values)
+{
+    double partX[kBatch];
+    double partY[kBatch];
+    for (int i = 0; i < count; i++) {
+        partX[i] = partsX[column[i]];
+        partY[i] = partsY[row[i]];
+    }
     JoinParts(partX, partY, count, values);
 }

@@ -80,6 +80,10 @@ public:
     virtual void PartsOfY(const float* y, int count, double* parts) = 0;
     virtual void JoinParts(const double* partX, const double* partY, int count, float* values)
         = 0;
+    // JoinParts of the parts partsX[column[i]] and partsY[row[i]], as Draw reads them from its
+    // tables. Unless a class reads them in its own join, they are gathered first.
+    virtual void JoinPartsAt(const double* partsX, const double* partsY, const int32* column,
+        const int32* row, int count, float* values);
 };
 
 // Transforms.
@@ -278,6 +282,8 @@ public:
     void PartsOfX(const float* x, int count, double* parts) override;
     void PartsOfY(const float* y, int count, double* parts) override;
     void JoinParts(const double* partX, const double* partY, int count, float* values) override;
+    void JoinPartsAt(const double* partsX, const double* partsY, const int32* column,
+        const int32* row, int count, float* values) override;
 
 private:
     float centerX_;
@@ -295,6 +301,8 @@ public:
     void PartsOfX(const float* x, int count, double* parts) override;
     void PartsOfY(const float* y, int count, double* parts) override;
     void JoinParts(const double* partX, const double* partY, int count, float* values) override;
+    void JoinPartsAt(const double* partsX, const double* partsY, const int32* column,
+        const int32* row, int count, float* values) override;
 
 private:
     float centerX_;

@@ -69,16 +69,36 @@ PATTERN_LOOPS void GatherLoops(
         values[i] = table[index[i]];
 }
 
+// The fields' values are summed in list order onto 0. The first value is added to 0 in the
+// loop that starts the sums, and the last one in the loop that scales them.
+PATTERN_LOOPS void StartSumLoops(const float* values, int count, double* __restrict sums)
+{
+    for (int i = 0; i < count; i++)
+        sums[i] = 0.0 + values[i];
+}
+
 PATTERN_LOOPS void AddLoops(const float* values, int count, double* __restrict sums)
 {
     for (int i = 0; i < count; i++)
         sums[i] += values[i];
 }
 
-PATTERN_LOOPS void ScaleLoops(int count, double* sums)
+PATTERN_LOOPS void AddAndScaleLoops(const float* values, int count, double* __restrict sums)
 {
     for (int i = 0; i < count; i++)
-        sums[i] = Scaled(sums[i]);
+        sums[i] = Scaled(sums[i] + values[i]);
+}
+
+PATTERN_LOOPS void OnlyValueScaledLoops(const float* values, int count, double* __restrict sums)
+{
+    for (int i = 0; i < count; i++)
+        sums[i] = Scaled(0.0 + values[i]);
+}
+
+PATTERN_LOOPS void NoValueScaledLoops(int count, double* __restrict sums)
+{
+    for (int i = 0; i < count; i++)
+        sums[i] = Scaled(0.0);
 }
 
 // The floored sums rounded to float, reduced into the palette half, and stored.
@@ -107,6 +127,17 @@ PATTERN_LOOPS void SideLoops(double along, double step, int count, float acrossS
         sampleAlong[k] = ToFloat(position);
         indexAlong[k] = static_cast<int32>(position);
         sampleAcross[k] = acrossSample;
+        indexAcross[k] = acrossIndex;
+    }
+}
+
+// The positions alone, where the working points are read from the axis tables by column
+// and row and the sample points are not needed.
+PATTERN_LOOPS void SideIndexLoops(double along, double step, int count, int32 acrossIndex,
+    int32* __restrict indexAlong, int32* __restrict indexAcross)
+{
+    for (int k = 0; k < count; k++) {
+        indexAlong[k] = static_cast<int32>(along + k * step);
         indexAcross[k] = acrossIndex;
     }
 }
@@ -185,11 +216,16 @@ void Function::Flush(Batch& batch, int count)
     // Without a transform the working points are the sample points themselves.
     const float* px = batch.sampleX;
     const float* py = batch.sampleY;
+    const int32 fieldCount = postCalcs_->CountItems();
+    // Fields that join their parts read them from the tables, not the working points.
+    const bool pointsNeeded = fieldCount > batch.axisFieldCount;
     if (batch.fromAxisTables) {
-        RunLoops<GatherLoops<float>>(columnX_.data(), static_cast<const int32*>(batch.column),
-            count, static_cast<float*>(mappedX));
-        RunLoops<GatherLoops<float>>(rowY_.data(), static_cast<const int32*>(batch.row), count,
-            static_cast<float*>(mappedY));
+        if (pointsNeeded) {
+            RunLoops<GatherLoops<float>>(columnX_.data(),
+                static_cast<const int32*>(batch.column), count, static_cast<float*>(mappedX));
+            RunLoops<GatherLoops<float>>(rowY_.data(), static_cast<const int32*>(batch.row),
+                count, static_cast<float*>(mappedY));
+        }
         px = mappedX;
         py = mappedY;
     } else if (batch.lastTransform != nullptr) {
@@ -200,27 +236,30 @@ void Function::Flush(Batch& batch, int count)
 
     double sums[kBatch];
     float values[kBatch];
-    for (int i = 0; i < count; i++)
-        sums[i] = 0;
     int axisField = 0;
-    for (int32 f = 0; PostCalc* field = static_cast<PostCalc*>(postCalcs_->ItemAt(f)); f++) {
+    for (int32 f = 0; f < fieldCount; f++) {
+        PostCalc* field = static_cast<PostCalc*>(postCalcs_->ItemAt(f));
         if (axisField < batch.axisFieldCount && field == batch.axisFields[axisField]) {
             const double* tableX = &fieldPartsX_[axisField * columnX_.size()];
             const double* tableY = &fieldPartsY_[axisField * rowY_.size()];
-            double partX[kBatch];
-            double partY[kBatch];
-            RunLoops<GatherLoops<double>>(
-                tableX, static_cast<const int32*>(batch.column), count, static_cast<double*>(partX));
-            RunLoops<GatherLoops<double>>(
-                tableY, static_cast<const int32*>(batch.row), count, static_cast<double*>(partY));
-            batch.axisFields[axisField++]->JoinParts(partX, partY, count, values);
+            batch.axisFields[axisField++]->JoinPartsAt(
+                tableX, tableY, batch.column, batch.row, count, values);
         } else {
             field->CalculateBatch(px, py, count, values);
         }
-        RunLoops<AddLoops>(static_cast<const float*>(values), count, static_cast<double*>(sums));
+        const float* fieldValues = values;
+        double* fieldSums = sums;
+        if (fieldCount == 1)
+            RunLoops<OnlyValueScaledLoops>(fieldValues, count, fieldSums);
+        else if (f == 0)
+            RunLoops<StartSumLoops>(fieldValues, count, fieldSums);
+        else if (f == fieldCount - 1)
+            RunLoops<AddAndScaleLoops>(fieldValues, count, fieldSums);
+        else
+            RunLoops<AddLoops>(fieldValues, count, fieldSums);
     }
-
-    RunLoops<ScaleLoops>(count, static_cast<double*>(sums));
+    if (fieldCount == 0)
+        RunLoops<NoValueScaledLoops>(count, static_cast<double*>(sums));
     double floors[kBatch];
     FloorEach(sums, count, floors);
     RunLoops<StoreLoops>(static_cast<const double*>(floors),
@@ -336,8 +375,14 @@ void Function::QueueSide(Batch& batch, Side side, double across, double first, d
     while (count > 0) {
         const int start = batch.queued;
         const int take = count < kBatch - start ? static_cast<int>(count) : kBatch - start;
-        RunLoops<SideLoops>(along, step, take, acrossSample, acrossIndex, sampleAlong + start,
-            indexAlong + start, sampleAcross + start, indexAcross + start);
+        if (batch.fromAxisTables) {
+            RunLoops<SideIndexLoops>(
+                along, step, take, acrossIndex, indexAlong + start, indexAcross + start);
+        } else {
+            RunLoops<SideLoops>(along, step, take, acrossSample, acrossIndex,
+                sampleAlong + start, indexAlong + start, sampleAcross + start,
+                indexAcross + start);
+        }
         along += take * step;
         count -= take;
         batch.queued += take;
