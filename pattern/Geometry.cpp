@@ -31,14 +31,15 @@ PATTERN_LOOPS void PolarLoops(float centerX, float centerY, const float* x, cons
     int count, float* __restrict r, double* __restrict theta)
 {
     double quotient[kBatch];
-    float arcSine[kBatch];
+    double arcSine[kBatch];
     RoundedDistances(centerX, centerY, x, y, count, r);
     for (int i = 0; i < count; i++)
         quotient[i] = AngleQuotient(centerY, y[i], r[i]);
     for (int i = 0; i < count; i++)
-        arcSine[i] = ToFloat(Asin(quotient[i]));
+        arcSine[i] = Asin(quotient[i]);
+    // Rounded to float here, where it vectorises, rather than in the loop of calls.
     for (int i = 0; i < count; i++)
-        theta[i] = AngleOf(centerX, x[i], arcSine[i]);
+        theta[i] = AngleOf(centerX, x[i], ToFloat(arcSine[i]));
 }
 
 } // namespace

@@ -31,10 +31,14 @@ PATTERN_LOOPS void EasedLoops(
 {
     float f[kBatch];
     double c[kBatch];
-    for (int i = 0; i < count; i++)
+    // The cosines' arguments are worked out with the phases, so that the calls have a loop
+    // of their own.
+    for (int i = 0; i < count; i++) {
         f[i] = ToFloat(t[i] - floors[i]);
+        c[i] = static_cast<double>(kTwoPi) * f[i];
+    }
     for (int i = 0; i < count; i++)
-        c[i] = Cos(static_cast<double>(kTwoPi) * f[i]);
+        c[i] = Cos(c[i]);
     for (int i = 0; i < count; i++) {
         float m = ToFloat(0.4999 * c[i] + 0.4999);
         values[i] = f[i] < 0.5f ? -m : m;

@@ -41,9 +41,13 @@ PATTERN_LOOPS void LensLoops(float centerX, float centerY, double reach, double 
         c[i] = Cos(c[i]);
     // Beyond the lens's reach the cosine is no longer positive and a fractional power has no
     // real value; such points are left where they are.
+    // The calls in a loop of their own; the scaling and rounding vectorise in the next.
+    double powers[kBatch];
     float k[kBatch];
     for (int i = 0; i < count; i++)
-        k[i] = c[i] > 0 ? ToFloat(Pow(c[i], power) * strength) : 0.0f;
+        powers[i] = c[i] > 0 ? Pow(c[i], power) : 0.0;
+    for (int i = 0; i < count; i++)
+        k[i] = c[i] > 0 ? ToFloat(powers[i] * strength) : 0.0f;
     for (int i = 0; i < count; i++) {
         outX[i] = ToFloat(x[i] + (static_cast<double>(centerX) - x[i]) * k[i]);
         outY[i] = ToFloat(y[i] + (static_cast<double>(centerY) - y[i]) * k[i]);
