@@ -80,13 +80,15 @@ PATTERN_LOOPS void GridSineLoops(const double* floors, int count, double* __rest
     float f[kBatch];
     for (int i = 0; i < count; i++)
         f[i] = ToFloat(parts[i] - floors[i]);
-    // The replacement is exact in float (f lies in (0.5, 1) there).
+    // The replacement is exact in float (f lies in (0.5, 1) there). The sines' arguments are
+    // worked out here too, so that the calls have a loop of their own.
     for (int i = 0; i < count; i++) {
         if (f[i] > 0.5f)
             f[i] = ToFloat(1 - static_cast<double>(f[i]));
+        parts[i] = static_cast<double>(f[i]) * kTwoPi;
     }
     for (int i = 0; i < count; i++)
-        parts[i] = Sin(static_cast<double>(f[i]) * kTwoPi);
+        parts[i] = Sin(parts[i]);
     for (int i = 0; i < count; i++)
         parts[i] = ToFloat(parts[i]);
 }
