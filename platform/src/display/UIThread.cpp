@@ -278,11 +278,13 @@ void UILoop::Wake()
 
 void UILoop::SleepOnDisplay(UIClock::time_point until)
 {
-    // Input that Xlib has already read (with the reply to a request of this turn), or that
-    // SDL made of it, would not show on the connection: another turn first.
-    if (XEventsQueued(watched_, QueuedAlready) > 0 || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
+    // Input already read off the connection (by Xlib or XCB, with the reply to a request of
+    // this turn or while a flush waited for the server), or that SDL made of it, would not
+    // show on the connection: another turn first. This flushes, then takes in whatever
+    // waits on the connection, without blocking.
+    if (XEventsQueued(watched_, QueuedAfterFlush) > 0
+        || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
         return;
-    XFlush(watched_);
     pollfd fds[2] = { { ConnectionNumber(watched_), POLLIN, 0 }, { wakeFd_, POLLIN, 0 } };
     timespec timeout {};
     timespec* bound = nullptr;
