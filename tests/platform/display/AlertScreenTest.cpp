@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 using namespace display_test;
@@ -100,8 +101,14 @@ TEST(AlertScreenTest, WaitingOnTheUIThreadItServesItsOwnClicks)
         if (Eventually([&] { return !(id = FindWindow(kTitle)).empty(); })) {
             BPoint origin = WindowOrigin(id);
             RunCommand("xdotool mousemove " + std::to_string(int(origin.x + first.left + 10)) + " "
-                + std::to_string(int(origin.y + first.top + 10)) + " click 1");
-            clicked = Eventually([&] { return window->Answer() >= 0; });
+                + std::to_string(int(origin.y + first.top + 10)));
+            // SDL drops a click that it takes within 10 ms of the window's taking the focus
+            // (as the click that focused it): a loaded machine may hand it both at once. As a
+            // user would, click again while the alert stays unanswered.
+            for (int tries = 0; tries < 5 && !clicked; tries++) {
+                RunCommand("xdotool click 1");
+                clicked = Eventually([&] { return window->Answer() >= 0; }, std::chrono::seconds(2));
+            }
         }
         // Unanswered, the test would wait for ever: let it go, to fail.
         if (!clicked)
