@@ -353,10 +353,27 @@ void ExpectStored(const BMessage& archive, Values values)
     EXPECT_EQ(stored[2], values.drawingSpeed);
 }
 
+// A file of /proc, whole; empty once its process has gone. Read by hand: a process that
+// ends while it is read makes read() fail with ESRCH, which std::ifstream throws as an
+// exception.
+std::string ReadProcFile(const std::string& path)
+{
+    std::string text;
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return text;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(fd, buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<size_t>(got));
+    close(fd);
+    return got < 0 ? std::string() : text;
+}
+
 // The command line of a process, one argument each; empty once it has gone.
 std::vector<std::string> CommandLine(pid_t pid)
 {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline");
+    std::istringstream in(ReadProcFile("/proc/" + std::to_string(pid) + "/cmdline"));
     std::vector<std::string> args;
     std::string arg;
     while (std::getline(in, arg, '\0'))
@@ -376,8 +393,7 @@ std::string OptionOf(const std::vector<std::string>& args, const std::string& op
 // Whether the process runs (a zombie has ended).
 bool Running(pid_t pid)
 {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string stat = ReadProcFile("/proc/" + std::to_string(pid) + "/stat");
     size_t close = stat.rfind(')');
     return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
 }
@@ -390,8 +406,7 @@ std::vector<pid_t> PreviewsOf(pid_t parent)
         std::string name = entry.path().filename();
         if (name.find_first_not_of("0123456789") != std::string::npos)
             continue;
-        std::ifstream in(entry.path() / "stat");
-        std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string stat = ReadProcFile(entry.path() / "stat");
         size_t close = stat.rfind(')');
         if (close == std::string::npos)
             continue;
