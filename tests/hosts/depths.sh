@@ -35,9 +35,13 @@ else
     # ImageMagick reads 16-bit XWD files a little off (black as 8,0,8); import reads them true.
     shot() { import -window root "$1"; }
 fi
-# The largest channel value in a part of a shot (0 for black), and the share of it not black.
+# The largest channel value in a part of a shot (0 for black), and the share of it neither
+# black nor white: the windows of someone else's are white before the saver draws in them.
 maximum() { convert "$1" -crop "$2" +repage -format '%[fx:maxima]' info:; }
-lit() { convert "$1" -crop "$2" +repage -fill white +opaque black -format '%[fx:mean]' info:; }
+lit() {
+    convert "$1" -crop "$2" +repage -fuzz 2% -fill black -opaque white -fuzz 0 \
+        -fill white +opaque black -format '%[fx:mean]' info:
+}
 above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 
 # check_saver WHAT PID AREA BAR... : the saver (already started as PID) lights AREA, leaves
