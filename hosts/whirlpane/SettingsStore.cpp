@@ -154,6 +154,21 @@ bool SettingsStore::Save(const BMessage& archive, std::string* error)
         ok = false;
         writeError = errno;
     }
+    if (ok) {
+        // The new name lives in the folder: until the folder is on disk too, a power cut can
+        // bring back the old store. The store itself is in place, so a failure here is told
+        // but leaves it.
+        int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        bool synced = folderFd >= 0 && fsync(folderFd) == 0;
+        int syncError = errno;
+        if (folderFd >= 0)
+            close(folderFd);
+        if (!synced) {
+            *error = "saved the settings to " + path_ + ", but cannot make their folder safe on disk: "
+                + std::strerror(syncError);
+            return false;
+        }
+    }
     if (!ok) {
         unlink(name.data());
         *error = "cannot write the settings to " + path_ + ": " + std::strerror(writeError)

@@ -10,6 +10,7 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +24,21 @@
 #include <future>
 #include <iterator>
 #include <vector>
+
+namespace {
+
+// What this process has fsynced, in order: the store calls this one, which also syncs.
+std::vector<struct stat> gSynced;
+
+} // namespace
+
+extern "C" int fsync(int fd)
+{
+    struct stat info {};
+    if (fstat(fd, &info) == 0)
+        gSynced.push_back(info);
+    return static_cast<int>(syscall(SYS_fsync, fd));
+}
 
 namespace {
 
@@ -79,6 +95,24 @@ TEST_F(SettingsStoreTest, SavedSettingsReadBack)
     ASSERT_EQ(stat((folder_ + "/config/whirlpane").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     EXPECT_EQ(std::system(("test $(ls -A '" + folder_ + "/config/whirlpane' | wc -l) -eq 1").c_str()), 0);
+}
+
+// A power cut after a save brings back the new store only if both the file and the name the
+// rename gave it, in the folder, reached the disk.
+TEST_F(SettingsStoreTest, ASaveSyncsTheFileAndThenItsFolder)
+{
+    SettingsStore store(path_);
+    std::string error;
+    gSynced.clear();
+    ASSERT_TRUE(store.Save(Archive(1, 2, 3), &error)) << error;
+    struct stat file;
+    struct stat folder;
+    ASSERT_EQ(stat(path_.c_str(), &file), 0);
+    ASSERT_EQ(stat((folder_ + "/config/whirlpane").c_str(), &folder), 0);
+    ASSERT_EQ(gSynced.size(), 2u);
+    EXPECT_EQ(gSynced[0].st_ino, file.st_ino);
+    EXPECT_EQ(gSynced[1].st_ino, folder.st_ino);
+    EXPECT_TRUE(S_ISDIR(gSynced[1].st_mode));
 }
 
 TEST_F(SettingsStoreTest, DamagedStoresGiveTheDefaultsAndAOneLineWarning)
