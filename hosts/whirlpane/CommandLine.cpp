@@ -32,9 +32,9 @@ struct OptionInfo {
 // for each command, so it has one entry per command.
 const OptionInfo kOptions[] = {
     { "--window", nullptr, kRun, "save in a window instead of full screen" },
-    { "--seconds", "N", kRun, "stop after N seconds (above 0, at most 86400)" },
-    { "--seconds", "N", kRecord, "the recording's length, at most 86400; 10 unless given" },
-    { "--seconds", "N", kConfig, "close the panel by itself after N seconds (at most 86400)" },
+    { "--seconds", "N", kRun, "stop after N seconds (0.01 to 86400)" },
+    { "--seconds", "N", kRecord, "the recording's length, 0.01 to 86400; 10 unless given" },
+    { "--seconds", "N", kConfig, "close the panel by itself after N seconds (0.01 to 86400)" },
     { "--cycle-speed", "N", kRun | kRecord, "how fast the colours cycle, 0 to 10 (5); for this run only" },
     { "--drawing-gap", "N", kRun | kRecord, "seconds between two pictures, 0 to 10 (5); for this run only" },
     { "--drawing-speed", "N", kRun | kRecord, "how fast a picture grows, 1 to 9 (5); for this run only" },
@@ -169,7 +169,7 @@ bool ParseSeconds(const std::string& text, double* seconds)
     errno = 0;
     char* end = nullptr;
     double value = std::strtod(text.c_str(), &end);
-    if (errno != 0 || *end != '\0' || !std::isfinite(value) || value <= 0 || value > kMaxSeconds)
+    if (errno != 0 || *end != '\0' || !std::isfinite(value) || value < kMinSeconds || value > kMaxSeconds)
         return false;
     *seconds = value;
     return true;
@@ -324,7 +324,7 @@ int ParseCommandLine(const std::vector<std::string>& args, CommandLine* line)
             windowWritten = written;
         } else if (name == "--seconds") {
             if (!ParseSeconds(value, &options.seconds))
-                return Refuse("--seconds needs a number of seconds above 0 and at most 86400 (a day)");
+                return Refuse("--seconds needs a number of seconds from 0.01 to 86400 (a day)");
         } else if (name == "--cycle-speed" || name == "--drawing-gap" || name == "--drawing-speed") {
             int32 setting;
             if (!ParseInt32(value, &setting))

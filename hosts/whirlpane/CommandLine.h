@@ -20,6 +20,9 @@ struct CommandLine {
 // The longest --seconds taken: a day. Longer runs are a mistake more often than not, and a
 // day of recording already fills a disk.
 const double kMaxSeconds = 86400;
+// The shortest: a hundredth, one frame at the recorder's top rate. Less is no time the saver
+// can show or record anything in (a microsecond, the clock's step, would round it to none).
+const double kMinSeconds = 0.01;
 
 // The largest X window id: the X protocol keeps the top three bits of an id clear.
 const unsigned long kMaxWindowId = 0x1fffffff;

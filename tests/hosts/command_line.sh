@@ -79,7 +79,7 @@ while IFS='|' read -r args says; do
         fail "'$args': status $status, said: ${err%%$'\n'*}"
     fi
 done <<'EOF'
-run --seconds 0|--seconds needs a number of seconds above 0 and at most 86400 (a day)
+run --seconds 0|--seconds needs a number of seconds from 0.01 to 86400 (a day)
 run --seconds -1|--seconds needs a number
 run --seconds 86400.5|--seconds needs a number
 run --seconds 1e300|--seconds needs a number
@@ -167,8 +167,8 @@ done <<'EOF'
  0x1f |--root
 	31	|-root
 |run --seconds 86400
-|record out.gif --seconds 0.001
-|config --seconds 1e-3
+|record out.gif --seconds 0.01
+|config --seconds 1e-2
 |--window-id 536870911
 |--window-id 0x1fffffff
 |--root --window-id 0X1F
