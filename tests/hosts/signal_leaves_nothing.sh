@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A saver on screen stopped by SIGTERM or SIGINT ends by that signal and leaves its display
 # to the process's end: the X server must then have taken everything back, and what the saver
-# changed on a window not its own must be as it was. Each case runs on the given depth (8: a
+# changed on a window not its own must be as it was. SIGKILL gives it no time at all: on the
+# root window, nothing of the saver's may be left that outlives it. Each case runs on the given depth (8: a
 # colormap of its own set on the window, 24: SDL's window surface, 30: the platform's own
 # shared image), and after it no shared-memory segment the run made is left, no window of its
 # own stays on the screen, the root window has its colormap, and the server still answers.
@@ -63,9 +64,13 @@ while IFS='|' read -r arguments signal own_windows; do
     [ "$(root_colormap)" = "$colormap" ] \
         || fail "$arguments, $signal: the root window's colormap is $(root_colormap), not $colormap"
     xdpyinfo >/dev/null 2>&1 || fail "$arguments, $signal: the X server no longer answers"
+    # A root window whose colormap is gone cannot be read (BadColor).
+    xwd -root -silent >/dev/null 2>"$work/xwd.txt" \
+        || fail "$arguments, $signal: xwd -root fails: $(cat "$work/xwd.txt")"
 done <<'CASES'
 --root|TERM|no
 --root|INT|no
+--root|KILL|no
 run --window|TERM|yes
 run|TERM|yes
 run --blanket|INT|yes

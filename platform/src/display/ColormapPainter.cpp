@@ -7,6 +7,11 @@
 // All 256 cells belong to the palette, so none is black for good: the bars are filled with
 // the darkest cell of the palette in force, and filled again when another cell becomes the
 // darkest.
+//
+// The root window never gets our colormap as its own: a process killed outright cannot give
+// its colormap back, and the root would be left with none for the rest of the session. On the
+// root ours is only installed; when the server frees it with our connection, it installs the
+// default colormap again by itself.
 #include "FrameConversion.h"
 #include "XImagePainter.h"
 
@@ -32,7 +37,8 @@ public:
         Display* display = Info().display;
         colormap_ = XCreateColormap(display, Info().window, static_cast<Visual*>(Info().visual),
             AllocAll);
-        XSetWindowColormap(display, Info().window, colormap_);
+        if (!Info().isRoot)
+            XSetWindowColormap(display, Info().window, colormap_);
         // Without a window manager nobody else would; with one, it does so again on focus.
         XInstallColormap(display, colormap_);
     }
@@ -43,7 +49,8 @@ public:
         // has not freed it, or the window, meanwhile.
         Display* display = Info().display;
         RunIgnoringXErrors(display, [&] {
-            XSetWindowColormap(display, Info().window, Info().colormap);
+            if (!Info().isRoot)
+                XSetWindowColormap(display, Info().window, Info().colormap);
             XUninstallColormap(display, colormap_);
             XFreeColormap(display, colormap_);
         });
@@ -53,6 +60,8 @@ public:
     {
         // The window would be left without a colormap once the server frees ours. Its owner
         // may have freed its own colormap, or the window, meanwhile.
+        if (Info().isRoot)
+            return;
         Display* display = Info().display;
         RunIgnoringXErrors(
             display, [&] { XSetWindowColormap(display, Info().window, Info().colormap); });

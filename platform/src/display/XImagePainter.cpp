@@ -28,6 +28,7 @@ bool GetXWindowInfo(SDL_Window* window, XWindowInfo* info)
     info->depth = attributes.depth;
     info->colormapSize = attributes.visual->map_entries;
     info->colormap = attributes.colormap;
+    info->isRoot = attributes.root == wm.info.x11.window;
     info->masks[0] = attributes.visual->red_mask;
     info->masks[1] = attributes.visual->green_mask;
     info->masks[2] = attributes.visual->blue_mask;

@@ -25,6 +25,7 @@ struct XWindowInfo {
     int depth = 0;
     int colormapSize = 0;
     unsigned long colormap = 0;   // the window's own when we came
+    bool isRoot = false;          // the screen's root window itself
     unsigned long masks[3] = {};  // red, green, blue (direct colour)
 };
 
