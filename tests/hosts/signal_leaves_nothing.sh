@@ -2,9 +2,9 @@
 # A saver on screen stopped by SIGTERM or SIGINT ends by that signal and leaves its display
 # to the process's end: the X server must then have taken everything back, and what the saver
 # changed on a window not its own must be as it was. SIGKILL gives it no time at all: on the
-# root window, nothing of the saver's may be left that outlives it. Each case runs on the given depth (8: a
-# colormap of its own set on the window, 24: SDL's window surface, 30: the platform's own
-# shared image), and after it no shared-memory segment the run made is left, no window of its
+# root window, nothing of the saver's may be left that outlives it. Each case runs on the
+# given depth (8: a colormap of its own, 24 and 30: the platform's own shared image in 8-8-8
+# and 2-10-10-10 pixels), and after it no shared-memory segment the run made is left, no window of its
 # own stays on the screen, the root window has its colormap, and the server still answers.
 #   signal_leaves_nothing.sh WHIRLPANE DEPTH
 set -euo pipefail

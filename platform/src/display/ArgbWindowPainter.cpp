@@ -64,11 +64,12 @@ private:
     std::unique_ptr<XWindowImage> image_;
 };
 
-class DeepArgbPainter final : public ArgbImagePainter {
+class DirectArgbPainter final : public ArgbImagePainter {
 public:
-    explicit DeepArgbPainter(const XWindowInfo& info)
+    explicit DirectArgbPainter(const XWindowInfo& info)
         : ArgbImagePainter(info)
     {
+        pixelBytes_ = WordPixelBytes(info);
         for (int channel = 0; channel < 3; channel++) {
             unsigned long mask = info.masks[channel];
             int shift = mask != 0 ? std::countr_zero(mask) : 0;
@@ -81,12 +82,20 @@ public:
 private:
     void ConvertRow(const uint32_t* in, int width, unsigned char* out) override
     {
+        if (pixelBytes_ == 2) {
+            uint16_t* to = reinterpret_cast<uint16_t*>(out);
+            for (int x = 0; x < width; x++)
+                to[x] = static_cast<uint16_t>(channels_[0][Red(in[x])]
+                    | channels_[1][Green(in[x])] | channels_[2][Blue(in[x])]);
+            return;
+        }
         uint32_t* to = reinterpret_cast<uint32_t*>(out);
         for (int x = 0; x < width; x++)
             to[x] = channels_[0][Red(in[x])] | channels_[1][Green(in[x])]
                 | channels_[2][Blue(in[x])];
     }
 
+    int pixelBytes_ = 4;
     uint32_t channels_[3][256];
 };
 
@@ -161,8 +170,10 @@ std::unique_ptr<ArgbWindowPainter> MakeArgbWindowPainter(SDL_Window* window)
         return nullptr;
     if (info.visualClass == PseudoColor && info.depth == 8 && info.colormapSize >= 256)
         return std::make_unique<CubeArgbPainter>(info);
-    if (IsDirectColour(info) && info.depth > 24 && HasWordPixels(info))
-        return std::make_unique<DeepArgbPainter>(info);
+    // Every direct colour on X, not only the depths SDL cannot draw: SDL's window surface is
+    // shared memory that any user of the machine can attach.
+    if (IsDirectColour(info) && WordPixelBytes(info) != 0)
+        return std::make_unique<DirectArgbPainter>(info);
     return nullptr;
 }
 

@@ -1,6 +1,6 @@
-// 32-bit ARGB pictures (the interface kit's windows) shown in an X window whose visual SDL
-// cannot draw into: converted into an image of the window's own pixels, through the
-// visual's masks for deep direct colour (30 bits), or, on 8-bit PseudoColor, into a private
+// 32-bit ARGB pictures (the interface kit's windows) shown in an X window through an image of
+// our own, never SDL's window surface, whose shared memory any user could attach: converted
+// into the window's own pixels, through the visual's masks for direct colour, or, on 8-bit PseudoColor, into a private
 // colormap that holds a 6 x 6 x 6 colour cube and a ramp of 40 greys (the panel's greys
 // come out true). UI thread only.
 #pragma once

@@ -106,7 +106,7 @@ public:
     }
 
 private:
-    void DrawPicture(const uint8* indices, int width, int height, const uint32*,
+    void DrawPicture(int, const uint8* indices, int width, int height, const uint32*,
         unsigned char* origin, int pitch, int outWidth, int outHeight) override
     {
         ScaleIndices(indices, width, height, origin, pitch, outWidth, outHeight, &columns_);

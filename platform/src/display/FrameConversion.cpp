@@ -182,6 +182,33 @@ void FrameScaler::Scale(const uint8* indices, int width, int height, const uint3
 }
 
 WHIRLPANE_FRAME_BUFFER_READ
+void FrameScaler::ScaleToHalfWords(const uint8* indices, int width, int height,
+    const uint32 table[256], void* pixels, int pitch, int outWidth, int outHeight)
+{
+    if (width <= 0 || height <= 0 || outWidth <= 0 || outHeight <= 0)
+        return;
+    MapColumns(width, outWidth);
+    const size_t rowBytes = static_cast<size_t>(outWidth) * sizeof(uint16);
+    const uint16* map = columns_.data();
+    const uint16* previousRow = nullptr;
+    int previousSource = -1;
+    for (int y = 0; y < outHeight; y++) {
+        uint16* out = reinterpret_cast<uint16*>(
+            static_cast<uint8*>(pixels) + static_cast<size_t>(y) * pitch);
+        int source = SourceOf(y, height, outHeight);
+        if (source == previousSource) {
+            std::memcpy(out, previousRow, rowBytes);
+            continue;
+        }
+        const uint8* in = indices + static_cast<size_t>(source) * width;
+        for (int x = 0; x < outWidth; x++)
+            out[x] = static_cast<uint16>(table[in[map[x]]]);
+        previousRow = out;
+        previousSource = source;
+    }
+}
+
+WHIRLPANE_FRAME_BUFFER_READ
 void ScaleIndices(const uint8* indices, int width, int height, uint8* out, int pitch,
     int outWidth, int outHeight, std::vector<uint16>* columns)
 {

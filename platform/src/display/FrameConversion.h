@@ -38,6 +38,9 @@ class FrameScaler {
 public:
     void Scale(const uint8* indices, int width, int height, const uint32 table[256],
         void* pixels, int pitch, int outWidth, int outHeight);
+    // The same into 16-bit pixels, each the low half of its table entry.
+    void ScaleToHalfWords(const uint8* indices, int width, int height, const uint32 table[256],
+        void* pixels, int pitch, int outWidth, int outHeight);
 
 private:
     void MapColumns(int width, int outWidth);

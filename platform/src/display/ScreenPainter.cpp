@@ -42,6 +42,11 @@ std::unique_ptr<ScreenPainter> MakeScreenPainter(SDL_Window* window, bool softwa
         if (!WindowSurfaceNeedsGL())
             SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
+    // On X, an image of our own: SDL's window surface, and its software renderer that draws
+    // into it, live in shared memory that SDL makes open to every user of the machine.
+    painter = MakeDirectColorPainter(window);
+    if (painter != nullptr)
+        return painter;
     Uint32 format = SDL_GetWindowPixelFormat(window);
     if (SDL_BYTESPERPIXEL(format) == 4 && !SDL_ISPIXELFORMAT_INDEXED(format)) {
         painter = MakeSurfacePainter(window, error);
@@ -49,8 +54,6 @@ std::unique_ptr<ScreenPainter> MakeScreenPainter(SDL_Window* window, bool softwa
             return painter;
     }
     painter = MakeRendererPainter(window, SDL_RENDERER_SOFTWARE, width, height, error);
-    if (painter == nullptr)
-        painter = MakeDeepColorPainter(window);
     if (painter == nullptr)
         *error = WithDisplayFormat(window, *error);
     return painter;

@@ -61,11 +61,10 @@ private:
 };
 
 // Chooses the way for `window`. An X window of 8-bit PseudoColor takes the palette as its
-// colormap. Otherwise, on the software path, shared-memory buffers on Wayland, the window's
-// surface when its pixels are 32-bit, then SDL's software renderer, then (X windows of a
-// depth SDL has no format for, such as 30 bits) images of our own; elsewhere SDL's
-// accelerated renderer with vsync, falling back to the software path. Null, with the
-// reason, when none works.
+// colormap. Otherwise, on the software path, shared-memory buffers on Wayland, images of our
+// own on X windows of direct colour, the window's surface when its pixels are 32-bit, then
+// SDL's software renderer; elsewhere SDL's accelerated renderer with vsync, falling back to
+// the software path. Null, with the reason, when none works.
 std::unique_ptr<ScreenPainter> MakeScreenPainter(SDL_Window* window, bool software,
     int width, int height, std::string* error);
 

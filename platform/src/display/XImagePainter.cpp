@@ -1,7 +1,9 @@
 #include "XImagePainter.h"
 
 #include "FrameConversion.h"
+#include "MonitorLayout.h"
 
+#include <memory>
 #include <cstdio>
 #include <cstring>
 
@@ -59,7 +61,7 @@ bool IsDirectColour(const XWindowInfo& info)
     return info.visualClass == TrueColor || info.visualClass == DirectColor;
 }
 
-bool HasWordPixels(const XWindowInfo& info)
+int WordPixelBytes(const XWindowInfo& info)
 {
     int count = 0;
     XPixmapFormatValues* formats = XListPixmapFormats(info.display, &count);
@@ -70,7 +72,9 @@ bool HasWordPixels(const XWindowInfo& info)
     }
     if (formats != nullptr)
         XFree(formats);
-    return bitsPerPixel == 32 && ImageByteOrder(info.display) == LSBFirst;
+    if (ImageByteOrder(info.display) != LSBFirst || (bitsPerPixel != 16 && bitsPerPixel != 32))
+        return 0;
+    return bitsPerPixel / 8;
 }
 
 XImagePainter::XImagePainter(SDL_Window* window, const XWindowInfo& info)
@@ -97,17 +101,22 @@ bool XImagePainter::Paint(const uint8* indices, int width, int height, const uin
         whole = true;
     }
 
-    SDL_Rect picture = FitPicture(width, height, windowWidth, windowHeight);
-    picture_ = picture;
+    pictures_ = PicturePlaces(width, height, Areas(), windowWidth, windowHeight);
     if (whole)
         FillBars();
 
     const int pitch = image_->BytesPerLine();
     const int bytes = image_->BitsPerPixel() / 8;
     unsigned char* pixels = image_->Pixels();
-    DrawPicture(indices, width, height, table,
-        pixels + static_cast<size_t>(picture.y) * pitch + static_cast<size_t>(picture.x) * bytes,
-        pitch, picture.w, picture.h);
+    for (size_t i = 0; i < pictures_.size(); i++) {
+        const SDL_Rect& picture = pictures_[i];
+        if (SDL_RectEmpty(&picture))
+            continue;
+        DrawPicture(static_cast<int>(i), indices, width, height, table,
+            pixels + static_cast<size_t>(picture.y) * pitch
+                + static_cast<size_t>(picture.x) * bytes,
+            pitch, picture.w, picture.h);
+    }
 
     SDL_Rect previous = overlayPlace_;
     overlayPlace_ = SDL_Rect {};
@@ -125,10 +134,15 @@ bool XImagePainter::Paint(const uint8* indices, int width, int height, const uin
                 unsigned char* to = pixels + static_cast<size_t>(y) * pitch;
                 for (int x = overlayPlace_.x; x < overlayPlace_.x + overlayPlace_.w; x++) {
                     unsigned long pixel = OverlayPixel(from[x - place.x]);
-                    if (bytes == 1)
+                    if (bytes == 1) {
                         to[x] = static_cast<unsigned char>(pixel);
-                    else
-                        std::memcpy(to + 4 * x, &pixel, 4); // little-endian, as asked for
+                    } else if (bytes == 2) {
+                        uint16 half = static_cast<uint16>(pixel);
+                        std::memcpy(to + 2 * x, &half, 2); // little-endian, as asked for
+                    } else {
+                        uint32 word = static_cast<uint32>(pixel);
+                        std::memcpy(to + 4 * x, &word, 4);
+                    }
                 }
             }
         }
@@ -138,7 +152,8 @@ bool XImagePainter::Paint(const uint8* indices, int width, int height, const uin
         const int bar[1][4] = { { previous.x, previous.y, previous.w, previous.h } };
         image_->Fill(BarPixel(), bar, 1);
     }
-    image_->Put(picture.x, picture.y, picture.w, picture.h);
+    for (const SDL_Rect& picture : pictures_)
+        image_->Put(picture.x, picture.y, picture.w, picture.h);
     if (!SDL_RectEmpty(&overlayPlace_))
         image_->Put(overlayPlace_.x, overlayPlace_.y, overlayPlace_.w, overlayPlace_.h);
     return true;
@@ -148,16 +163,16 @@ void XImagePainter::FillBars()
 {
     if (image_ == nullptr)
         return;
-    const int w = image_->Width();
-    const int h = image_->Height();
-    const SDL_Rect& p = picture_;
-    const int bars[4][4] = {
-        { 0, 0, w, p.y },
-        { 0, p.y + p.h, w, h - p.y - p.h },
-        { 0, p.y, p.x, p.h },
-        { p.x + p.w, p.y, w - p.x - p.w, p.h },
-    };
-    image_->Fill(BarPixel(), bars, 4);
+    const size_t count = pictures_.size();
+    auto pictures = std::make_unique<int[][4]>(count);
+    for (size_t i = 0; i < count; i++) {
+        const SDL_Rect& p = pictures_[i];
+        pictures[i][0] = p.x;
+        pictures[i][1] = p.y;
+        pictures[i][2] = p.w;
+        pictures[i][3] = p.h;
+    }
+    image_->FillAround(BarPixel(), pictures.get(), static_cast<int>(count));
     XFlush(info_.display);
 }
 

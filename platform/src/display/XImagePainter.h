@@ -1,8 +1,10 @@
-// Painters that draw into an X window through Xlib themselves, for the visuals SDL cannot
-// draw into: the frame goes scaled into an image of the window's own pixels (XWindowImage),
-// the bars are filled by the server, and only the parts that changed are sent. What the
-// pixels are is each kind's business: palette indices for a colormap (ColormapPainter.cpp),
-// deep direct colour such as 2-10-10-10 (DeepColorPainter.cpp). UI thread only.
+// Painters that draw into an X window through Xlib themselves: the frame goes scaled into an
+// image of the window's own pixels (XWindowImage), the bars are filled by the server, and
+// only the parts that changed are sent. Every X window is drawn this way on the software
+// path: SDL's own window surface would be memory that any user of the machine can attach.
+// What the pixels are is each kind's business: palette indices for a colormap
+// (ColormapPainter.cpp), direct colour of 16 or 32-bit pixels, 2-10-10-10 among them
+// (DirectColorPainter.cpp). UI thread only.
 #pragma once
 
 #include "ScreenPainter.h"
@@ -11,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct _XDisplay;
 
@@ -41,9 +44,9 @@ void RunIgnoringXErrors(_XDisplay* display, const std::function<void()>& request
 // DirectColor, which SDL prefers and gives a colormap of straight ramps.
 bool IsDirectColour(const XWindowInfo& info);
 
-// Whether the window's pixels are 32-bit words in this machine's byte order, as the
-// conversions into deep direct colour write them.
-bool HasWordPixels(const XWindowInfo& info);
+// The bytes of each of the window's pixels where they are 16 or 32-bit words in this
+// machine's byte order, as the conversions into direct colour write them; 0 otherwise.
+int WordPixelBytes(const XWindowInfo& info);
 
 class XImagePainter : public ScreenPainter {
 public:
@@ -59,28 +62,30 @@ protected:
     const XWindowInfo& Info() const { return info_; }
 
     // The picture, scaled to outWidth x outHeight, into the image: its first pixel at
-    // `origin`, rows `pitch` bytes apart.
-    virtual void DrawPicture(const uint8* indices, int width, int height, const uint32 table[256],
-        unsigned char* origin, int pitch, int outWidth, int outHeight) = 0;
+    // `origin`, rows `pitch` bytes apart. `place` numbers the pictures of one window (one on
+    // each monitor a full-screen window spans).
+    virtual void DrawPicture(int place, const uint8* indices, int width, int height,
+        const uint32 table[256], unsigned char* origin, int pitch, int outWidth,
+        int outHeight) = 0;
     // The window's pixel for the overlay's colour `argb`, and for black around the picture.
     virtual unsigned long OverlayPixel(uint32 argb) const = 0;
     virtual unsigned long BarPixel() const = 0;
-    // Fills the bars around the picture last painted again, with BarPixel().
+    // Fills the bars around the pictures last painted again, with BarPixel().
     void FillBars();
 
 private:
     SDL_Window* const window_;
     const XWindowInfo info_;
     std::unique_ptr<XWindowImage> image_;
-    SDL_Rect picture_ {};
+    std::vector<SDL_Rect> pictures_;
     SDL_Rect overlayPlace_ {};
 };
 
 // The painter for an X window of 8-bit PseudoColor, or null for another window.
 std::unique_ptr<ScreenPainter> MakeColormapPainter(SDL_Window* window);
-// The painter for an X window of direct colour in 32-bit pixels that SDL has no format for,
-// or null where that is not the case.
-std::unique_ptr<ScreenPainter> MakeDeepColorPainter(SDL_Window* window);
+// The painter for an X window of direct colour in 16 or 32-bit pixels, or null where the
+// window is not one.
+std::unique_ptr<ScreenPainter> MakeDirectColorPainter(SDL_Window* window);
 
 // Windows made after this on an X display whose default visual is 8-bit PseudoColor get
 // that visual: SDL would otherwise take an 8-bit TrueColor one where the server offers it,

@@ -154,6 +154,29 @@ void XWindowImage::Put(int x, int y, int w, int h)
     XSync(display_, False);
 }
 
+void XWindowImage::FillAround(unsigned long pixel, const int (*rects)[4], int count)
+{
+    Region around = XCreateRegion();
+    XRectangle all { 0, 0, static_cast<unsigned short>(width_), static_cast<unsigned short>(height_) };
+    XUnionRectWithRegion(&all, around, around);
+    for (int i = 0; i < count; i++) {
+        if (rects[i][2] <= 0 || rects[i][3] <= 0)
+            continue;
+        Region hole = XCreateRegion();
+        XRectangle r { static_cast<short>(rects[i][0]), static_cast<short>(rects[i][1]),
+            static_cast<unsigned short>(rects[i][2]), static_cast<unsigned short>(rects[i][3]) };
+        XUnionRectWithRegion(&r, hole, hole);
+        XSubtractRegion(around, hole, around);
+        XDestroyRegion(hole);
+    }
+    XSetRegion(display_, gc_, around);
+    XSetForeground(display_, gc_, pixel);
+    XFillRectangle(display_, window_, gc_, 0, 0, static_cast<unsigned>(width_),
+        static_cast<unsigned>(height_));
+    XSetClipMask(display_, gc_, 0); // None: the image's copies are not clipped
+    XDestroyRegion(around);
+}
+
 void XWindowImage::Fill(unsigned long pixel, const int (*rects)[4], int count)
 {
     XSetForeground(display_, gc_, pixel);

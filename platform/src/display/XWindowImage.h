@@ -36,6 +36,8 @@ public:
 
     // Fills rectangles of the window itself (the server draws them) with `pixel`.
     void Fill(unsigned long pixel, const int (*rects)[4], int count);
+    // Fills all of the window but those rectangles.
+    void FillAround(unsigned long pixel, const int (*rects)[4], int count);
 
 private:
     _XDisplay* const display_;

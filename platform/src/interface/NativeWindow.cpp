@@ -61,9 +61,10 @@ void NativeWindow::Open(const std::string& title, int x, int y, int width, int h
         PreferColormapVisual();
         window_ = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
         fullScreen_ = window_ != nullptr && fullScreen;
-        // The X visuals SDL cannot draw into (8-bit PseudoColor, 30-bit TrueColor) are drawn
-        // into by our own means; and SDL's software renderer on Wayland would draw into a
-        // texture of Mesa's GL.
+        // X windows are drawn into by our own means: SDL's window surface, under its software
+        // renderer, is shared memory open to every user, and SDL cannot draw 8-bit
+        // PseudoColor or 30-bit TrueColor at all. SDL's software renderer on Wayland would
+        // draw into a texture of Mesa's GL.
         if (window_ != nullptr)
             xPainter_ = MakeArgbWindowPainter(window_);
         if (window_ != nullptr && xPainter_ == nullptr && WindowSurfaceNeedsGL()

@@ -76,7 +76,7 @@ TEST(FrameScalerTest, EachOutputPixelShowsTheIndexUnderItsCentre)
     };
     // Rows of 19 take the word-wide loops and their tails; one scaler serves every size in
     // turn, going back to earlier ones as a resized window does. The indices scaled as they
-    // are, for a colormap, land where their pixels do.
+    // are, for a colormap, and 16-bit pixels land where the 32-bit ones do.
     const Case cases[] = {
         { 19, 3, 19, 3 },        // the same size
         { 19, 3, 38, 6 },        // doubled
@@ -89,6 +89,7 @@ TEST(FrameScalerTest, EachOutputPixelShowsTheIndexUnderItsCentre)
         { 19, 3, 45, 7 },
     };
     platform::FrameScaler scaler;
+    platform::FrameScaler halfWordScaler;
     std::vector<uint16> columns;
     for (const Case& test : cases) {
         SCOPED_TRACE(std::to_string(test.width) + " x " + std::to_string(test.height) + " into "
@@ -101,6 +102,10 @@ TEST(FrameScalerTest, EachOutputPixelShowsTheIndexUnderItsCentre)
         std::vector<uint32> pixels(pitch * test.outHeight, untouched);
         scaler.Scale(indices.data(), test.width, test.height, table, pixels.data(),
             pitch * sizeof(uint32), test.outWidth, test.outHeight);
+        const uint16 untouchedHalfWord = 0xBEEF;
+        std::vector<uint16> halfWords(pitch * test.outHeight, untouchedHalfWord);
+        halfWordScaler.ScaleToHalfWords(indices.data(), test.width, test.height, table,
+            halfWords.data(), pitch * sizeof(uint16), test.outWidth, test.outHeight);
         const uint8 untouchedIndex = 0xAB;
         std::vector<uint8> scaledIndices(pitch * test.outHeight, untouchedIndex);
         platform::ScaleIndices(indices.data(), test.width, test.height, scaledIndices.data(),
@@ -121,6 +126,12 @@ TEST(FrameScalerTest, EachOutputPixelShowsTheIndexUnderItsCentre)
                 }
                 if (scaledIndices[y * pitch + x] != expectedIndex) {
                     ADD_FAILURE() << "index at " << x << ", " << y;
+                    wrong++;
+                }
+                uint16 expectedHalfWord = x < test.outWidth ? static_cast<uint16>(expected)
+                                                            : untouchedHalfWord;
+                if (halfWords[y * pitch + x] != expectedHalfWord) {
+                    ADD_FAILURE() << "16-bit pixel at " << x << ", " << y;
                     wrong++;
                 }
             }
