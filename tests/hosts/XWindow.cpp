@@ -1,5 +1,7 @@
 // A window of someone else's for the saver to draw into, as XScreenSaver's preview gives one:
-// it prints its id, then obeys lines on standard input ("resize W H", "destroy", "quit").
+// it prints its id, then obeys lines on standard input ("resize W H", "move X Y", "reparent"
+// into a new window of its own, "destroy", "move-and-destroy X Y" in one go, as XScreenSaver
+// does on deactivating, "quit").
 //   x-window [WIDTH HEIGHT [DEPTH]]: DEPTH asks for a TrueColor visual of that depth instead
 //   of the screen's own (32: one with alpha, beside a screen of 24 or 30 bits).
 #include <X11/Xlib.h>
@@ -53,6 +55,19 @@ int main(int argc, char** argv)
         if (command == "resize") {
             words >> width >> height;
             XResizeWindow(display, window, width, height);
+        } else if (command == "move" || command == "move-and-destroy") {
+            int x = 0;
+            int y = 0;
+            words >> x >> y;
+            XMoveWindow(display, window, x, y);
+            if (command == "move-and-destroy")
+                XDestroyWindow(display, window);
+        } else if (command == "reparent") {
+            Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0,
+                width + 40, height + 40, 0, BlackPixel(display, DefaultScreen(display)),
+                BlackPixel(display, DefaultScreen(display)));
+            XMapWindow(display, parent);
+            XReparentWindow(display, window, parent, 20, 20);
         } else if (command == "destroy") {
             XDestroyWindow(display, window);
         } else if (command == "quit") {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The hack's preview path: `whirlpane --root --window-id ID` draws into a window that this
-# test owns, follows it when it is resized, and ends cleanly (status 0) when it is destroyed.
+# test owns, follows it when it is resized, and ends cleanly (status 0, nothing said) when it
+# is destroyed, after it was moved and put into another window as XScreenSaver does.
 #   preview_window.sh WHIRLPANE X_WINDOW_TOOL
 set -euo pipefail
 whirlpane=$1
@@ -58,8 +59,16 @@ for _ in $(seq 1 50); do
 done
 [ -n "$resized" ] || fail "the picture did not follow the resize to 800 x 300 (4:3 in the middle, black sides)"
 
-# Destroyed under it: the hack notices and ends by itself, cleanly.
-echo "destroy" >&3
+# Moved, put into another window, then moved and destroyed at once: the hack notices and
+# ends by itself, cleanly. (SDL looks for the window's new place with a parent that its
+# question about the gone window left unset: the error that gives must not end the process
+# through Xlib's default handler.)
+for command in "move 50 60" reparent "move 10 10"; do
+    echo "$command" >&3
+    read -r _ <&4
+    sleep 0.2
+done
+echo "move-and-destroy 30 30" >&3
 read -r _ <&4
 status=0
 for _ in $(seq 1 50); do
@@ -69,6 +78,6 @@ done
 kill -0 "$pid" 2>/dev/null && fail "the hack still runs after its window was destroyed"
 wait "$pid" || status=$?
 [ "$status" -eq 0 ] || fail "the hack ended with status $status"
-grep -qi "error\|abort\|sanitizer" "$work/out.txt" && fail "the hack reported an error"
+[ -s "$work/out.txt" ] && fail "the hack said something"
 echo quit >&3
 echo "preview window: ok"

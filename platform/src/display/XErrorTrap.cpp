@@ -1,11 +1,16 @@
 #include "XErrorTrap.h"
 
-#include <X11/Xlib.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
 #include <vector>
+
+// Last: Xlib's macros would clash with the names above. Xlibint.h, for the range of ids a
+// connection makes, defines min and max besides.
+#include <X11/Xlib.h>
+#include <X11/Xlibint.h>
+#undef min
+#undef max
 
 namespace platform {
 
@@ -22,6 +27,12 @@ std::mutex gLock;
 std::vector<WatchedWindow> gWatched;
 XErrorHandler gPrevious = nullptr;
 
+// Whether `id` was made on `display`: the server gives each connection a range of ids.
+bool MadeOn(Display* display, XID id)
+{
+    return (id & ~display->resource_mask) == display->resource_base;
+}
+
 int HandleError(Display* display, XErrorEvent* error)
 {
     XErrorHandler previous;
@@ -35,6 +46,9 @@ int HandleError(Display* display, XErrorEvent* error)
         }
         previous = gPrevious;
     }
+    if ((error->error_code == BadWindow || error->error_code == BadDrawable)
+        && !MadeOn(display, error->resourceid))
+        return 0;
     if (previous != nullptr)
         return previous(display, error);
     char text[256];

@@ -1,8 +1,12 @@
 // X errors about the foreign windows that screens draw into. Such a window can be destroyed
 // by its owner at any moment, and from then on every request that names it fails, which
 // Xlib's default handler answers by ending the process. The handler installed here takes the
-// errors that name a watched window and remembers them; every other error goes on to the
-// handler that was there before, which shows it as it always did.
+// errors that name a watched window and remembers them. It also takes, without a word, every
+// BadWindow or BadDrawable about a window that the connection did not make: someone else's
+// window may go at any moment, and SDL asks about windows around ours (a moved window's
+// parent) that can be gone before the answer, or never set, when its question about a
+// destroyed window failed. Every other error goes on to the handler that was there before,
+// which shows it as it always did.
 #pragma once
 
 namespace platform {

@@ -1,6 +1,7 @@
 // The X error handler that lets screens outlive their foreign windows: errors that name a
-// watched window are taken and noted, every other error still reaches the handler in place
-// before, and so do errors about a window no longer watched.
+// watched window are taken and noted, and so are errors about windows the connection did not
+// make; every other error still reaches the handler in place before, and so do errors about
+// a window of the connection's own no longer watched.
 #include "WindowOwner.h"
 #include "XErrorTrap.h"
 #include "XServer.h"
@@ -43,6 +44,32 @@ TEST(XErrorTrapTest, TakesTheErrorsNamingAWatchedWindowAndHandsOnTheRest)
     owner.Resize(window, 70, 70);
     EXPECT_EQ(RecordedXErrors(), (std::vector<unsigned long> { missing, window }));
     platform::ForgetXWindow(other);
+}
+
+TEST(XErrorTrapTest, TakesTheErrorsAboutWindowsOfSomeoneElses)
+{
+    RecordXErrors();
+    WindowOwner owner;  // XScreenSaver, say
+    WindowOwner screen; // the connection that draws, as SDL's
+    ASSERT_TRUE(owner.Connected() && screen.Connected());
+    unsigned long watched = owner.MakeWindow(100, 100);
+    platform::WatchXWindow(watched);
+
+    // A window of the owner's, gone before the screen's request about it reached the server,
+    // and an id that nobody made (SDL asks for a gone window's parent and is given none).
+    unsigned long gone = owner.MakeWindow(100, 100);
+    owner.Destroy(gone);
+    screen.Resize(gone, 20, 20);
+    screen.Resize(0x1234567, 20, 20);
+    EXPECT_TRUE(RecordedXErrors().empty());
+    EXPECT_FALSE(platform::XWindowFailed(watched));
+
+    // A window of the screen's own connection still tells of a fault of ours.
+    unsigned long own = screen.MakeWindow(10, 10);
+    screen.Destroy(own);
+    screen.Resize(own, 20, 20);
+    EXPECT_EQ(RecordedXErrors(), std::vector<unsigned long> { own });
+    platform::ForgetXWindow(watched);
 }
 
 } // namespace
