@@ -13,10 +13,12 @@
 #include <platform/SystemFonts.h>
 #include <platform/Windows.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -94,11 +96,33 @@ int RunSaving(const Addon& addon, SettingsStore& store, const SavingOptions& opt
             std::fprintf(stderr, "whirlpane: no frame rate shown: %s\n", fontError.c_str());
     }
 
-    platform::SetScreenPresenterFactory([options] { return MakePresenter(options); });
+    // Whether the module has opened a screen: a recording runs from then on, and ends by
+    // itself.
+    auto screenOpened = std::make_shared<std::atomic<bool>>(false);
+    platform::SetScreenPresenterFactory([options, screenOpened] {
+        screenOpened->store(true);
+        return MakePresenter(options);
+    });
     Session& session = Session::Current();
     const bool headless = options.presentation == Presentation::kRecording
         || options.presentation == Presentation::kFrameStream;
     session.StopAfter(headless ? 0 : options.seconds);
+    // A module that opens no screen gives the recorder nothing to end on: by the time the
+    // whole recording would have been made, the run ends, and says why nothing was recorded.
+    auto nothingRecorded = std::make_shared<std::atomic<bool>>(false);
+    if (options.presentation == Presentation::kRecording) {
+        const double seconds = options.seconds > 0 ? options.seconds : 10;
+        session.After(seconds, [screenOpened, nothingRecorded, seconds, path = addon.path] {
+            if (screenOpened->load())
+                return;
+            nothingRecorded->store(true);
+            std::fprintf(stderr,
+                "whirlpane: the add-on \"%s\" opened no screen within the recording's length (%g s): "
+                "nothing was recorded\n",
+                path.c_str(), seconds);
+            Session::Current().Fail(1);
+        });
+    }
     // A hack leaves input to XScreenSaver, which stops it with SIGTERM; it ends by itself
     // only when its window goes.
     if (options.presentation == Presentation::kForeignWindow)
@@ -194,6 +218,9 @@ int RunSaving(const Addon& addon, SettingsStore& store, const SavingOptions& opt
         archive = given;
     }
 
+    // A module that failed to record is treated as one that misbehaved: nothing is stored.
+    if (nothingRecorded->load())
+        archive = given;
     // Only values changed while running are written (this run's own values are not kept):
     // a store that could not be read is left as it is until the user has other settings.
     BMessage changes = ChangedSettings(given, archive);

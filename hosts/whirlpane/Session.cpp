@@ -111,17 +111,21 @@ void Session::StopAfter(double seconds)
 {
     if (seconds <= 0)
         return;
-    timer_ = std::thread([this, seconds] {
+    After(seconds, [this] { Finish(0); });
+}
+
+void Session::After(double seconds, std::function<void()> then)
+{
+    std::thread([this, seconds, then = std::move(then)] {
         std::unique_lock<std::mutex> guard(lock_);
         auto deadline = std::chrono::steady_clock::now()
             + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                 std::chrono::duration<double>(seconds));
         if (!changed_.wait_until(guard, deadline, [this] { return finished_; })) {
             guard.unlock();
-            Finish(0);
+            then();
         }
-    });
-    timer_.detach();
+    }).detach();
 }
 
 int Session::ExitStatus()

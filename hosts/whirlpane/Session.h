@@ -27,6 +27,8 @@ public:
     void Fail(int status);
     // Ends the loop after so many seconds (0: no limit).
     void StopAfter(double seconds);
+    // Calls `then` on a thread of its own after so many seconds, unless the loop has ended.
+    void After(double seconds, std::function<void()> then);
 
     int ExitStatus();
     // The signal that ended the session, or 0.
@@ -44,5 +46,4 @@ private:
     bool finished_ = false;
     int status_ = 0;
     int signal_ = 0;
-    std::thread timer_;
 };

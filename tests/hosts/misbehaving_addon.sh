@@ -3,6 +3,7 @@
 # screen saver, one that fails InitCheck, StartSaver or SaveState, a Blanket module_cleanup
 # that hands back no block or one of another size. Each is said in one line naming the
 # add-on and the call, the command fails with status 1 (not a crash), and nothing is stored.
+# One that opens no screen cannot hold up a recording: it ends when the recording would have.
 # And one that takes long to load: SIGTERM, SIGINT or SIGHUP still ends every mode at once,
 # by that signal, before the command has started anything of its own.
 #   misbehaving_addon.sh WHIRLPANE FOLDER_OF_THE_FAKE_ADDONS
@@ -24,6 +25,8 @@ cases=(
     "null-saver||run --window --seconds 1|1|made no screen saver (instantiate_screen_saver returned null)"
     "null-saver||config --seconds 1|1|made no screen saver (instantiate_screen_saver returned null)"
     "null-saver||record OUT.gif --seconds 1|1|made no screen saver (instantiate_screen_saver returned null)"
+    "well-behaved||record OUT.gif --seconds 1|1|opened no screen within the recording's length (1 s): nothing was recorded"
+    "well-behaved|--blanket|record OUT.png --seconds 0.5|1|opened no screen within the recording's length (0.5 s): nothing was recorded"
     "init-fails||run --window --seconds 1|1|could not set up its screen saver (InitCheck returned -1)"
     "init-fails||config --seconds 1|1|could not set up its screen saver (InitCheck returned -1)"
     "start-refused||run --window --seconds 1|1|refused to start saving (StartSaver returned -1)"
