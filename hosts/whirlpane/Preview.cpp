@@ -1,5 +1,7 @@
 #include "Preview.h"
 
+#include "ChildSignals.h"
+
 #include <platform/Windows.h>
 
 #include <fcntl.h>
@@ -121,6 +123,8 @@ private:
             // thread, which lives as long as the process. The hack takes SIGTERM as
             // XScreenSaver's stop.
             prctl(PR_SET_PDEATHSIG, SIGTERM);
+            // As fork's own handler does already; said here, since the hack must hear it.
+            ResetSignalsInChild();
             if (getppid() != parent)
                 _exit(0);
             // Nothing to read, and nothing to say: what could stop it (the display lost, the

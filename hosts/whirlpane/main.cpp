@@ -2,6 +2,7 @@
 // CommandLine.cpp.
 
 #include "Addon.h"
+#include "ChildSignals.h"
 #include "CommandLine.h"
 #include "Config.h"
 #include "FatalErrors.h"
@@ -91,6 +92,7 @@ int main(int argc, char** argv)
 {
     // Before the signals' thread, which may already be one too many.
     ReportFatalErrors();
+    StartChildrenWithCleanSignals();
     Session::CatchSignals();
     // A write past the file size limit fails with EFBIG, as on a full disk, and is reported:
     // never a kill with a core dump halfway through storing the settings or a recording.
