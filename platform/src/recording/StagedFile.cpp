@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -41,6 +42,50 @@ std::string RandomSuffix()
     for (unsigned char byte : bytes)
         suffix += kCharacters[byte % (sizeof kCharacters - 1)];
     return suffix;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Why the rename at the end could never put a new file in place of `destination` (whose
+// stat is `target`), or empty when nothing stands in its way that can be seen now: found
+// out only then, every frame would be lost.
+std::string WhyNotReplaceable(const std::string& destination, const struct stat& target)
+{
+    std::string folder = FolderOf(destination);
+    struct statx folderInfo;
+    if (statx(AT_FDCWD, folder.c_str(), 0, STATX_BASIC_STATS, &folderInfo) != 0)
+        return "";
+    const uid_t user = geteuid();
+    // Only root passes over a sticky folder's rule (CAP_FOWNER, with a root's uid here).
+    if ((folderInfo.stx_mode & S_ISVTX) && target.st_uid != user && folderInfo.stx_uid != user
+        && user != 0)
+        return "it belongs to user id " + std::to_string(target.st_uid) + ", and in " + folder
+            + ", a sticky folder, only its owner can replace it";
+    if ((folderInfo.stx_attributes_mask & STATX_ATTR_APPEND)
+        && (folderInfo.stx_attributes & STATX_ATTR_APPEND))
+        return "its folder " + folder + " is append-only: nothing in it can be replaced";
+    struct statx targetInfo;
+    if (statx(AT_FDCWD, destination.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS,
+            &targetInfo) == 0) {
+        // A bind mount of the same file system keeps its device.
+        bool mounted = (targetInfo.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT)
+            ? (targetInfo.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0
+            : makedev(folderInfo.stx_dev_major, folderInfo.stx_dev_minor) != target.st_dev;
+        if (mounted)
+            return "something is mounted on it, and a mount point cannot be replaced";
+        const uint64_t fixed = STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND;
+        if (targetInfo.stx_attributes_mask & targetInfo.stx_attributes & fixed)
+            return std::string("it is ")
+                + (targetInfo.stx_attributes & STATX_ATTR_IMMUTABLE ? "immutable" : "append-only")
+                + " (chattr): it cannot be replaced";
+    }
+    return "";
 }
 
 } // namespace
@@ -93,6 +138,13 @@ bool StagedFile::Create(const std::string& path, std::string* error)
     };
     if (exists && !S_ISREG(target.st_mode))
         return writeInPlace();
+    if (exists) {
+        std::string why = WhyNotReplaceable(destination_, target);
+        if (!why.empty()) {
+            *error = "cannot create " + path + ": " + why;
+            return false;
+        }
+    }
 
     // What an earlier write that was killed halfway left beside the file goes first.
     RemoveLeftovers(destination_);

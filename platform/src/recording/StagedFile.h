@@ -9,7 +9,9 @@
 // name or in a folder on the way to it (see FollowLinks.h). A character device (/dev/null)
 // has nothing to replace and is written in place, and so is a file of the user's in a folder
 // that takes no new files; any other destination that is not a regular file (a FIFO, a
-// socket, a block device) is refused, without waiting on it.
+// socket, a block device) is refused, without waiting on it. So is a file that the rename could
+// never replace (another user's in a sticky folder, a mount point, an immutable file), at
+// once rather than at the end.
 #pragma once
 
 #include <string>
