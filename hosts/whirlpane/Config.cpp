@@ -82,6 +82,16 @@ int RunConfig(const Addon& addon, SettingsStore& store, const ConfigOptions& opt
     BWindow* window = nullptr;
     BView* panel = nullptr;
     std::unique_ptr<Preview> preview;
+    BStringView* note = nullptr;
+    // Runs the preview with the panel's values; the note below it says why, when it cannot.
+    // With the window locked.
+    auto showPreview = [&] {
+        PreviewValues values;
+        if (preview == nullptr || !ShownValues(panel, &values))
+            return;
+        std::string why = preview->Show(values);
+        note->SetText(why.empty() ? "" : ("No preview: " + why).c_str());
+    };
     BScreenSaver* saver = nullptr;
     BlanketBlock* block = nullptr;
     bool configuring = false;
@@ -94,10 +104,10 @@ int RunConfig(const Addon& addon, SettingsStore& store, const ConfigOptions& opt
             Session::Current().Finish(0);
     });
     // A slider let go, by the pointer or a key: the preview runs with what the panel shows.
+    // With the window locked.
     platform::SetInputEndedHandler([&](BWindow* where) {
-        PreviewValues values;
-        if (where == window && preview != nullptr && ShownValues(panel, &values))
-            preview->Show(values);
+        if (where == window)
+            showPreview();
     });
 
     // A panel opened while others are open goes below and right of them, not over them.
@@ -120,7 +130,7 @@ int RunConfig(const Addon& addon, SettingsStore& store, const ConfigOptions& opt
             B_FOLLOW_RIGHT | B_FOLLOW_TOP, B_WILL_DRAW);
         previewArea->SetViewColor({ 0, 0, 0, 255 });
         window->AddChild(previewArea);
-        BStringView* note = new BStringView(kNoteFrame, "preview note", "",
+        note = new BStringView(kNoteFrame, "preview note", "",
             B_FOLLOW_RIGHT | B_FOLLOW_TOP, B_WILL_DRAW);
         note->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
         window->AddChild(note);
@@ -157,10 +167,9 @@ int RunConfig(const Addon& addon, SettingsStore& store, const ConfigOptions& opt
         if (window->Lock()) {
             std::string why;
             preview = MakePreview(previewArea, addon, &why);
-            PreviewValues values;
-            if (preview != nullptr && ShownValues(panel, &values))
-                preview->Show(values);
-            else if (preview == nullptr)
+            if (preview != nullptr)
+                showPreview();
+            else
                 note->SetText(("No preview: " + why).c_str());
             window->Unlock();
         }

@@ -21,16 +21,25 @@
 #include <thread>
 #include <vector>
 
+extern char** environ;
+
 namespace {
 
-// The program running now, to start again as the hack.
+// The program running now, to start again as the hack: its name, for the hack's argv[0],
+// and a descriptor of the file itself. The preview runs what the descriptor holds, so that
+// it still starts after the file under the name has been removed, or replaced by an upgrade
+// while the window is open.
 std::string ThisProgram()
 {
     std::vector<char> path(4096);
     ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
     if (length <= 0 || static_cast<size_t>(length) >= path.size())
         return "";
-    return std::string(path.data(), static_cast<size_t>(length));
+    std::string name(path.data(), static_cast<size_t>(length));
+    const std::string deleted = " (deleted)";
+    if (name.size() > deleted.size() && name.ends_with(deleted))
+        name.resize(name.size() - deleted.size());
+    return name;
 }
 
 // The descriptor a streaming preview's process is given its end of the socket as.
@@ -45,21 +54,27 @@ struct PreviewTarget {
 
 class ChildProcessPreview : public Preview {
 public:
-    ChildProcessPreview(std::string program, std::string addonPath, PreviewTarget target)
+    ChildProcessPreview(std::string program, int programFd, std::string addonPath,
+        PreviewTarget target)
         : program_(std::move(program))
+        , programFd_(programFd)
         , addonPath_(std::move(addonPath))
         , target_(target)
     {
     }
-    ~ChildProcessPreview() override { Stop(); }
+    ~ChildProcessPreview() override
+    {
+        Stop();
+        close(programFd_);
+    }
 
-    void Show(const PreviewValues& values) override
+    std::string Show(const PreviewValues& values) override
     {
         if (Running() && values == values_)
-            return;
+            return "";
         Stop();
         values_ = values;
-        Start();
+        return Start();
     }
 
     void Stop() override
@@ -91,16 +106,19 @@ private:
         return pid_ > 0;
     }
 
-    void Start()
+    // Empty, or why the preview could not start (said on stderr too).
+    std::string Start()
     {
+        auto cannot = [](int error) {
+            std::string why = std::string("cannot start it (") + std::strerror(error) + ")";
+            std::fprintf(stderr, "whirlpane: no preview: %s\n", why.c_str());
+            return why;
+        };
         std::vector<std::string> args = { program_ };
         int sockets[2] = { -1, -1 };
         if (target_.view != nullptr) {
-            if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) {
-                std::fprintf(stderr, "whirlpane: no preview: cannot start it (%s)\n",
-                    std::strerror(errno));
-                return;
-            }
+            if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0)
+                return cannot(errno);
             args.insert(args.end(), { "--preview-fd", std::to_string(kStreamDescriptor) });
         } else {
             char window[32];
@@ -114,6 +132,18 @@ private:
         for (std::string& arg : args)
             argv.push_back(arg.data());
         argv.push_back(nullptr);
+
+        // The child tells through this pipe why it could not exec; a pipe closed by the exec
+        // says that it did.
+        int told[2] = { -1, -1 };
+        if (pipe2(told, O_CLOEXEC) != 0) {
+            int error = errno;
+            if (sockets[0] >= 0) {
+                close(sockets[0]);
+                close(sockets[1]);
+            }
+            return cannot(error);
+        }
 
         // Only async-signal-safe calls between fork and exec: this process has threads.
         pid_t parent = getpid();
@@ -135,6 +165,9 @@ private:
                 dup2(null, STDOUT_FILENO);
                 dup2(null, STDERR_FILENO);
             }
+            int tell = told[1];
+            if (tell == kStreamDescriptor)
+                tell = fcntl(tell, F_DUPFD_CLOEXEC, kStreamDescriptor + 1);
             // Its end of the socket, and nothing else of this process's, goes over.
             if (sockets[1] >= 0) {
                 if (sockets[1] == kStreamDescriptor)
@@ -142,18 +175,32 @@ private:
                 else if (dup2(sockets[1], kStreamDescriptor) != kStreamDescriptor)
                     _exit(127);
             }
-            execv(argv[0], argv.data());
+            fexecve(programFd_, argv.data(), environ);
+            int failure = errno;
+            ssize_t ignored = write(tell, &failure, sizeof failure);
+            (void)ignored;
             _exit(127);
         }
         int error = errno;
+        close(told[1]);
         if (sockets[1] >= 0)
             close(sockets[1]);
+        if (pid > 0) {
+            int failure = 0;
+            ssize_t got;
+            while ((got = read(told[0], &failure, sizeof failure)) < 0 && errno == EINTR) {
+            }
+            if (got == static_cast<ssize_t>(sizeof failure)) {
+                waitpid(pid, nullptr, 0);
+                pid = -1;
+                error = failure;
+            }
+        }
+        close(told[0]);
         if (pid < 0) {
-            std::fprintf(stderr, "whirlpane: no preview: cannot start it (%s)\n",
-                std::strerror(error));
             if (sockets[0] >= 0)
                 close(sockets[0]);
-            return;
+            return cannot(error);
         }
         pid_ = pid;
         if (sockets[0] >= 0) {
@@ -161,6 +208,7 @@ private:
             reader_ = std::thread(&ChildProcessPreview::Read, this);
             pthread_setname_np(reader_.native_handle(), "preview reader");
         }
+        return "";
     }
 
     // On the reader's thread: each frame that comes is shown, until the stream ends.
@@ -184,6 +232,7 @@ private:
     }
 
     std::string program_;
+    const int programFd_;
     std::string addonPath_;
     const PreviewTarget target_;
     PreviewValues values_ {};
@@ -235,7 +284,10 @@ void PreviewView::Draw(BRect)
 std::unique_ptr<Preview> MakePreview(BView* area, const Addon& addon, std::string* error)
 {
     std::string program = ThisProgram();
-    if (program.empty()) {
+    int programFd = open("/proc/self/exe", O_PATH | O_CLOEXEC);
+    if (program.empty() || programFd < 0) {
+        if (programFd >= 0)
+            close(programFd);
         *error = "cannot find this program to run it";
         return nullptr;
     }
@@ -247,5 +299,5 @@ std::unique_ptr<Preview> MakePreview(BView* area, const Addon& addon, std::strin
         target.view = new PreviewView(area->Bounds());
         area->AddChild(target.view);
     }
-    return std::make_unique<ChildProcessPreview>(program, addon.path, target);
+    return std::make_unique<ChildProcessPreview>(program, programFd, addon.path, target);
 }

@@ -25,8 +25,8 @@ class Preview {
 public:
     virtual ~Preview() = default;
     // Runs the saver with these values from now on: started anew when they differ from
-    // those it runs with, or when it has ended.
-    virtual void Show(const PreviewValues& values) = 0;
+    // those it runs with, or when it has ended. Empty, or why it could not start.
+    virtual std::string Show(const PreviewValues& values) = 0;
     // Stops it, and waits until it has gone.
     virtual void Stop() = 0;
 };

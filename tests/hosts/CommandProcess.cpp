@@ -9,7 +9,7 @@ extern char** environ;
 namespace display_test {
 
 pid_t StartCommand(const TempDir& home, std::vector<std::string> args, bool display,
-    const std::string& output, const std::string& leakSuppressions)
+    const std::string& output, const std::string& leakSuppressions, const std::string& program)
 {
     std::vector<std::string> env;
     for (char** variable = environ; *variable != nullptr; variable++) {
@@ -27,7 +27,7 @@ pid_t StartCommand(const TempDir& home, std::vector<std::string> args, bool disp
     env.push_back("HOME=" + home.Path(""));
     env.push_back("XDG_CONFIG_HOME=" + home.Path("config"));
     env.push_back("XDG_DATA_HOME=" + home.Path("data"));
-    args.insert(args.begin(), WHIRLPANE_PROGRAM);
+    args.insert(args.begin(), program);
     args.push_back("--addon");
     args.push_back(WHIRLPANE_ADDON_PATH);
 
@@ -54,7 +54,7 @@ pid_t StartCommand(const TempDir& home, std::vector<std::string> args, bool disp
     posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     pid_t pid = -1;
-    if (posix_spawn(&pid, WHIRLPANE_PROGRAM, &actions, &attributes, argv.data(), envp.data()) != 0)
+    if (posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), envp.data()) != 0)
         pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);

@@ -129,7 +129,8 @@ private:
 // One run of the whirlpane command.
 class Whirlpane {
 public:
-    Whirlpane(const TempDir& home, std::vector<std::string> args, bool display = true)
+    Whirlpane(const TempDir& home, std::vector<std::string> args, bool display = true,
+        const std::string& program = WHIRLPANE_PROGRAM)
         : output_(home.Path("output.txt"))
     {
         // Under AddressSanitizer the program's own leak check at exit would report what
@@ -137,7 +138,7 @@ public:
         // and the list of a window's children that SDL does not free (tests/sanitizers/lsan.supp).
         std::string suppressions = home.Path("leak-suppressions.txt");
         std::ofstream(suppressions) << "leak:libdbus-1.so\nleak:libGLX_mesa.so\nleak:XQueryTree\n";
-        pid_ = StartCommand(home, std::move(args), display, output_, suppressions);
+        pid_ = StartCommand(home, std::move(args), display, output_, suppressions, program);
     }
     ~Whirlpane()
     {
@@ -670,6 +671,46 @@ TEST(ConfigWindowTest, ThePreviewRunsBesideThePanelAndRestartsWhenASliderIsLetGo
     EXPECT_EQ(config.Wait(), 0) << config.Output();
     EXPECT_FALSE(Running(third)) << "the preview outlived its window";
     ExpectStored(WithDefaults(Stored(home)), { 6, 5, 8 });
+}
+
+// The program file removed, then another put in its place, as an upgrade does, while the
+// window is open: the preview still restarts, with the program that runs the window. When
+// even that cannot run, the window says so.
+TEST(ConfigWindowTest, ThePreviewRestartsAfterTheProgramFileIsRemovedOrReplaced)
+{
+    TempDir home;
+    const std::string program = home.Path("whirlpane");
+    ASSERT_EQ(std::system(("cp '" WHIRLPANE_PROGRAM "' '" + program + "'").c_str()), 0);
+    Whirlpane config(home, { "config" }, true, program);
+    OnScreen window = FindSettingsWindow();
+    ASSERT_FALSE(window.id.empty()) << config.Output();
+    ASSERT_NE(PreviewWith(config.Pid(), { 5, 5, 5 }), 0) << config.Output();
+
+    Replica replica({ 5, 5, 5 });
+    ASSERT_EQ(unlink(program.c_str()), 0);
+    Xdotool("mousemove " + At(window, replica.ThumbCentre(2, 8)) + " click 1");
+    pid_t afterRemoval = PreviewWith(config.Pid(), { 5, 5, 8 });
+    EXPECT_NE(afterRemoval, 0) << "no preview once the program file was removed: " << config.Output();
+
+    std::ofstream(program) << "#!/bin/sh\nexit 3\n";
+    chmod(program.c_str(), 0755);
+    Xdotool("windowfocus --sync " + window.id);
+    Xdotool("key Tab Right");
+    pid_t afterUpgrade = PreviewWith(config.Pid(), { 6, 5, 8 });
+    EXPECT_NE(afterUpgrade, 0) << "no preview once the program file was replaced: " << config.Output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(afterUpgrade != 0 && Running(afterUpgrade)) << "the preview ended: " << config.Output();
+
+    // The file the window runs, which has no name any more, made impossible to run.
+    ASSERT_EQ(chmod(("/proc/" + std::to_string(config.Pid()) + "/exe").c_str(), 0), 0);
+    Xdotool("key Right");
+    EXPECT_TRUE(Eventually([&] {
+        return config.Output().find("whirlpane: no preview: cannot start it (Permission denied)")
+            != std::string::npos;
+    })) << config.Output();
+    EXPECT_TRUE(PreviewsOf(config.Pid()).empty());
+    CloseWindow(window.id);
+    EXPECT_EQ(config.Wait(), 0) << config.Output();
 }
 
 // However the settings window ends, its preview ends with it: by a signal it stops for, or by
