@@ -3,9 +3,9 @@
 #include "FrameConversion.h"
 #include "MonitorLayout.h"
 
-#include <memory>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 // Last: Xlib's macros (None, Bool, Status ...) would clash with the names above.
 #include <SDL_syswm.h>
