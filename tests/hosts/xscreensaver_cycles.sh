@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The hack under the real XScreenSaver, activated and deactivated again and again: XScreenSaver
-# moves, unmaps and destroys its window around the hack, and stops it with SIGTERM. Every run
-# of the hack must end cleanly, by itself with status 0 or by that SIGTERM, and say nothing on
-# stderr: an X error about a window that is not the hack's own must not end it through
-# Xlib's default handler. Each run goes through record-exit, which notes how it ended.
+# The hack under the real XScreenSaver, activated and deactivated again and again: on each
+# deactivation XScreenSaver stops it with SIGTERM and takes the window it drew in down around
+# it. Every run of the hack must end cleanly, by itself with status 0 (its window gone first)
+# or by that SIGTERM, and say nothing on stderr: an X error about a window that is not the
+# hack's own must not end it through Xlib's default handler. Each run goes through
+# record-exit, which notes how it ended.
 #   xscreensaver_cycles.sh WHIRLPANE RECORD_EXIT DEPTH [CYCLES]
 set -euo pipefail
 whirlpane=$(realpath -s "$1") record_exit=$2 depth=$3 cycles=${4:-20}
