@@ -67,7 +67,8 @@ for cycle in $(seq 1 "$cycles"); do
         xscreensaver-command -activate >/dev/null 2>&1 && break
         sleep 0.2
     done
-    for _ in $(seq 1 100); do
+    # A sanitizer's build on a loaded machine takes seconds to start.
+    for _ in $(seq 1 200); do
         [ "$(starts)" -gt "$before" ] && break
         sleep 0.05
     done
