@@ -61,7 +61,12 @@ XWindowImage::XWindowImage(Display* display, unsigned long window, void* visual,
             + " for the X window";
         return;
     }
-    gc_ = XCreateGC(display, window, 0, nullptr);
+    // Without graphics exposures, as SDL's own GC: a part narrower than the image (the
+    // picture between bars on a wide screen) is copied by the server as from a pixmap, and
+    // would otherwise have its exposures worked out, for nothing, at every frame.
+    XGCValues values {};
+    values.graphics_exposures = False;
+    gc_ = XCreateGC(display, window, GCGraphicsExposures, &values);
 }
 
 bool XWindowImage::Share(void* visual, int depth)
