@@ -407,6 +407,20 @@ bool InitVideoWith(const char* name)
     return opened;
 }
 
+// Names the displays that were tried, as the user set them; what each of SDL's drivers
+// said about it tells the user nothing more.
+std::string NoDisplayMessage()
+{
+    std::vector<std::string> tried;
+    if (IsSet("DISPLAY"))
+        tried.push_back(std::string("the X display \"") + std::getenv("DISPLAY") + "\"");
+    if (IsSet("WAYLAND_DISPLAY"))
+        tried.push_back(std::string("the Wayland display \"") + std::getenv("WAYLAND_DISPLAY") + "\"");
+    if (tried.empty())
+        return "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
+    return "cannot open " + tried[0] + (tried.size() > 1 ? " nor " + tried[1] : "");
+}
+
 // Left to itself, SDL falls back to its offscreen driver when there is no display, and the
 // saver would run on, invisible. Try the real drivers one by one instead, unless the user
 // named one; refuse the drivers that show nothing either way.
@@ -420,20 +434,14 @@ bool StartVideo(std::string* error)
             return false;
         }
     } else {
-        std::string failures;
         bool opened = false;
         for (const char* name : VideoDriversToTry()) {
             opened = InitVideoWith(name);
             if (opened)
                 break;
-            failures += (failures.empty() ? "" : "; ") + std::string(SDL_GetError());
         }
         if (!opened) {
-            *error = std::string("no display to open")
-                + (!IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY")
-                          ? ": neither DISPLAY nor WAYLAND_DISPLAY is set"
-                          : "")
-                + " (" + failures + ")";
+            *error = NoDisplayMessage();
             return false;
         }
     }
