@@ -20,19 +20,12 @@ if [ -n "$known" ] && [ "$known" != not-installed ]; then
     exit 77
 fi
 
-# The ordinary user that the XScreenSaver test makes, if it is not there yet.
-hack_user=whirlpane-hack-test
-id -u "$hack_user" >/dev/null 2>&1 && hack_user=""
-
 work=$(mktemp -d /tmp/whirlpane-package-XXXXXX)
 chmod 755 "$work" # apt's download user reads the .deb from here
 installed=""
 cleanup() {
     if [ -n "$installed" ]; then
         apt_get purge -y -qq whirlpane >/dev/null 2>&1 || true
-    fi
-    if [ -n "$hack_user" ] && id -u "$hack_user" >/dev/null 2>&1; then
-        userdel "$hack_user" >/dev/null 2>&1 || true
     fi
     rm -rf "$work"
 }
