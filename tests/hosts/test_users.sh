@@ -68,9 +68,10 @@ reachable_by_all() {
 # reason. A copied program that finds its libraries through an absolute RUNPATH (the build
 # tree's) gets copies of the libraries it needs from there in FOLDER/lib, and a RUNPATH that
 # names that folder; so does a library copied so. A leak checker's suppressions file that
-# not everyone can read is copied too, and LSAN_OPTIONS names the copy.
+# not everyone can read is copied too, and LSAN_OPTIONS names the copy. The whirlpane
+# command loads the add-on beside it: a copy of the command takes the add-on along.
 make_reachable() {
-    local folder=$1 file copy all=yes
+    local folder=$1 file copy all=yes companion
     shift
     reachable=()
     for file in "$@"; do
@@ -83,10 +84,13 @@ make_reachable() {
         chmod 755 "$folder" "$folder/lib"
         for file in "$@"; do
             copy=$folder/$(basename -- "$file")
-            cp -L -- "$file" "$copy" || return 1
-            chmod a+rX "$copy"
-            reachable_libraries "$copy" "$folder/lib" || return 1
+            reachable_copy "$file" "$copy" || return 1
             reachable+=("$copy")
+            companion=$(dirname -- "$(realpath -- "$file")")/Whirlpane
+            if [ "$(basename -- "$file")" = whirlpane ] && [ -f "$companion" ] \
+                && [ ! -e "$folder/Whirlpane" ]; then
+                reachable_copy "$companion" "$folder/Whirlpane" || return 1
+            fi
         done
     fi
     if [[ "${LSAN_OPTIONS:-}" =~ (^|:)suppressions=([^:]*) ]] \
@@ -100,6 +104,10 @@ make_reachable() {
     for file in "${reachable[@]}"; do
         reachable_by_all "$file" || { echo "FAIL: $file cannot be reached by every user" >&2; return 1; }
     done
+}
+# reachable_copy FILE COPY: the copy readable by all, a program with its libraries beside it.
+reachable_copy() {
+    cp -L -- "$1" "$2" && chmod a+rX "$2" && reachable_libraries "$2" "$(dirname -- "$2")/lib"
 }
 # reachable_libraries FILE LIBRARY_FOLDER: the libraries FILE needs from the folders of its
 # RUNPATH, copied into LIBRARY_FOLDER (each once), and its RUNPATH set to that folder.
