@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sys/eventfd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -421,6 +422,24 @@ std::string NoDisplayMessage()
     return "cannot open " + tried[0] + (tried.size() > 1 ? " nor " + tried[1] : "");
 }
 
+// With no session bus to find, libdbus starts one for SDL (dbus-launch's autolaunch on an X
+// display), and that bus outlives the process: a saver started many times a day would leave
+// a dbus-daemon behind each time. Any address set stops the autolaunch; one that names no
+// bus leaves SDL without D-Bus, which a saver does not need. A bus the user has is used.
+void KeepSessionBusFromStarting()
+{
+    if (IsSet("DBUS_SESSION_BUS_ADDRESS"))
+        return;
+    // libdbus's own default before it autolaunches: $XDG_RUNTIME_DIR/bus, the user's socket.
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    struct stat bus;
+    if (runtime != nullptr && runtime[0] == '/'
+        && stat((std::string(runtime) + "/bus").c_str(), &bus) == 0 && S_ISSOCK(bus.st_mode)
+        && bus.st_uid == getuid())
+        return;
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+}
+
 // Left to itself, SDL falls back to its offscreen driver when there is no display, and the
 // saver would run on, invisible. Try the real drivers one by one instead, unless the user
 // named one; refuse the drivers that show nothing either way.
@@ -472,6 +491,7 @@ bool UILoop::AcquireVideo(std::string* error)
     // class the user set stays.
     setenv("SDL_VIDEO_X11_WMCLASS", kWindowClass, 0);
     setenv("SDL_VIDEO_WAYLAND_WMCLASS", kWindowClass, 0);
+    KeepSessionBusFromStarting();
     if (!StartVideo(error))
         return false;
 
