@@ -328,18 +328,24 @@ int AddHackToXScreenSaver()
     mode_t mode = exists ? (before.st_mode & 07777 & ~static_cast<mode_t>(S_IXUSR | S_IXGRP | S_IXOTH))
                          : (0644 & ~mask);
     bool written = fchmod(fd, mode) == 0 && WriteAll(fd, changed) && fsync(fd) == 0;
-    int error = errno;
-    written = close(fd) == 0 && written;
+    int error = written ? 0 : errno;
+    if (close(fd) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    // Whoever changed the file meanwhile (XScreenSaver's own settings, say) keeps the change.
     struct stat now;
     bool unchanged = exists ? lstat(path.c_str(), &now) == 0 && SameFile(now, before)
                             : lstat(path.c_str(), &now) != 0 && errno == ENOENT;
-    if (!written || !unchanged || rename(temporary.c_str(), path.c_str()) != 0) {
-        if (written && unchanged)
-            error = errno;
+    if (written && unchanged && rename(temporary.c_str(), path.c_str()) != 0) {
+        written = false;
+        error = errno;
+    }
+    if (!written || !unchanged) {
         unlink(temporary.c_str());
-        if (written && !unchanged)
-            return refuse("it changed while it was being read");
-        return Fail("cannot write " + path + ": " + std::strerror(error));
+        if (!written)
+            return Fail("cannot write " + path + ": " + std::strerror(error));
+        return refuse("it changed while it was being read");
     }
     std::printf("Added Whirlpane (\"%s\") to XScreenSaver's list in %s: choose it in "
                 "xscreensaver-settings.\n",

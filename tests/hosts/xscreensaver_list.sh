@@ -63,7 +63,8 @@ add "$work/home"
     || fail "second time: status $status, said: $said"
 [ -z "$(find "$work/home" -name '*whirlpane-*')" ] || fail "a temporary file is left: $(ls -a "$work/home")"
 
-# Unsafe files: refused with status 1 and a reason, left as they were.
+# Unsafe files, and a home that cannot be written: refused with status 1 and a reason, left
+# as they were.
 # name | how the file is made in an empty home | what is said
 while IFS='|' read -r name make says; do
     home=$work/$name
@@ -80,6 +81,7 @@ done <<EOF
 link|echo 'mode: one' >"$work/target"; chown "$user:" "$work/target"; ln -s "$work/target" .xscreensaver|it is a symbolic link
 fifo|mkfifo .xscreensaver|it is a FIFO, not a regular file
 others|echo 'mode: one' >.xscreensaver; chmod 644 .xscreensaver|belongs to user id 0, not to you
+read-only|echo 'mode: one' >.xscreensaver; chmod 555 .|cannot write $work/read-only/.xscreensaver: Permission denied
 EOF
 set -e
 
