@@ -66,7 +66,8 @@ around() {
     left=$(comm -13 <(echo "$before") <(echo "$after"))
     echo "$name|$(wc -l <<<"$before")|$(wc -l <<<"$after")|$(awk 'NF { printf "%s ", $2 }' <<<"$left")"
     # What one run left would hide what the next leaves (a bus, once started, is found).
-    [ -z "$left" ] || kill $(awk '{ print $1 }' <<<"$left") 2>/dev/null || true
+    # SIGKILL: a child may have been started with SIGTERM blocked.
+    [ -z "$left" ] || kill -KILL $(awk '{ print $1 }' <<<"$left") 2>/dev/null || true
 }
 under_xscreensaver() {
     xscreensaver-command -activate >/dev/null 2>&1 || return 1
