@@ -56,7 +56,7 @@ record out.gif -help|usage: whirlpane record FILE.gif|--drawing-speed N
 help record|usage: whirlpane record FILE.gif|--seconds N
 config --help|usage: whirlpane config [OPTIONS]|close the panel by itself after N seconds
 help config|usage: whirlpane config [OPTIONS]|--display NAME
-help|usage: whirlpane [COMMAND] [OPTIONS]|xscreensaver  add Whirlpane to XScreenSaver's list
+help|usage: whirlpane [COMMAND] [OPTIONS]|add Whirlpane to XScreenSaver's list of savers
 xscreensaver --help|usage: whirlpane xscreensaver|~/.xscreensaver
 EOF
 
