@@ -5,7 +5,7 @@
 # left as they were. Then the real XScreenSaver and its settings program, on an Xvfb of their
 # own: the settings list shows Whirlpane, picking it there shows it drawing in the preview
 # and makes it the one saver, and activating XScreenSaver then draws it on the screen.
-#   xscreensaver_list.sh WHIRLPANE
+#   xscreensaver_list.sh WHIRLPANE (the command as built, or as installed)
 set -euo pipefail
 whirlpane=$(realpath "$1")
 here=$(dirname "$(realpath "$0")")
@@ -92,9 +92,16 @@ cat >"$work/inside.sh" <<'INSIDE'
 # Runs as the user, inside the X server. Writes what it saw into $HOME/result.
 cd "$HOME"
 result() { echo "$*" >"$HOME/result"; exit 0; }
-hack_pid() { # hack_pid ARGUMENT_PATTERN: the running hack whose command line matches
+# hack_pid preview|saver: the running hack drawing into the settings' preview (a window it
+# is given) or on the screen (-root alone).
+hack_pid() {
     pgrep -u "$USER" -x whirlpane | while read -r pid; do
-        grep -qE -- "$1" <(tr '\0' ' ' <"/proc/$pid/cmdline") && echo "$pid"
+        line=$(tr '\0' ' ' <"/proc/$pid/cmdline")
+        case "$1:$line" in
+        preview:*-window-id*) echo "$pid" ;;
+        saver:*-window-id*) ;;
+        saver:*-root*) echo "$pid" ;;
+        esac
     done | head -n 1
 }
 lit() { convert "$1" -format '%[fx:maxima>0.05]' info:; }
@@ -119,7 +126,7 @@ sleep 0.3
 xdotool type --delay 50 Whirlpane
 preview=
 for _ in $(seq 100); do
-    preview=$(hack_pid '--window-id')
+    preview=$(hack_pid preview)
     [ -n "$preview" ] && break
     sleep 0.1
 done
@@ -141,7 +148,7 @@ done
 xscreensaver-command -activate >/dev/null
 saver=
 for _ in $(seq 100); do
-    saver=$(hack_pid '^[^ ]*whirlpane --root +$')
+    saver=$(hack_pid saver)
     [ -n "$saver" ] && break
     sleep 0.1
 done
