@@ -218,6 +218,10 @@ done <<'EOF'
 |wayland-none|cannot open the Wayland display "wayland-none"
 :4095|wayland-none|cannot open the X display ":4095" nor the Wayland display "wayland-none"
 EOF
+# A name with a terminal's escape sequence in it is shown, not obeyed.
+DISPLAY=$'\e]0;x\a:9' WAYLAND_DISPLAY= whirlpane run --seconds 1
+[ "$status" -eq 3 ] && [ "$err" = 'whirlpane: cannot take the display: cannot open the X display "\x1b]0;x\x07:9"' ] \
+    || fail "a display name with escapes: status $status, said: $(cat -A <<<"$err")"
 
 # whirlpane-picture's seed: 32 bits, digits only.
 for seed in -1 4294967296 99999999999999999999 abc "" " 7" 7x; do
