@@ -87,7 +87,7 @@ extern "C" void module_stop_saving()
 static const char* const kCredits
     = "Whirlpane: palette-animated pictures\n"
       "that grow ring by ring from the centre.\n"
-      "From the team that writes its source.";
+      "Free software by the Whirlpane team.";
 
 extern "C" void module_start_config(BView* view)
 {

@@ -19,6 +19,7 @@ enum Command : unsigned {
     kRun = 1,
     kRecord = 2,
     kConfig = 4,
+    kXScreenSaver = 8,
 };
 
 struct OptionInfo {
@@ -45,7 +46,7 @@ const OptionInfo kOptions[] = {
     { "--fps", nullptr, kRun, "as a hack: show the frame rate" },
     { "--no-fps", nullptr, kRun, "as a hack: do not show the frame rate (the default)" },
     { "--display", "NAME", kRun | kConfig, "the X display to use instead of $DISPLAY" },
-    { "--help", nullptr, kRun | kRecord | kConfig, "show this help" },
+    { "--help", nullptr, kRun | kRecord | kConfig | kXScreenSaver, "show this help" },
 };
 
 struct CommandInfo {
@@ -69,6 +70,10 @@ const CommandInfo kCommands[] = {
         "Shows the settings panel, with the saver running beside it as a preview. Closing it\n"
         "(its close button, Escape or Ctrl+W) keeps the settings for every later run. While it\n"
         "is open, another whirlpane config raises it instead of opening a second one." },
+    { kXScreenSaver, "xscreensaver", "whirlpane xscreensaver",
+        "Adds Whirlpane to the list of programs in your ~/.xscreensaver, keeping everything\n"
+        "else in it, so that xscreensaver-settings lists it; says so if it is there already.\n"
+        "XScreenSaver lists only its own hacks until the user's file names another." },
 };
 
 const char* const kGeneralHelp
@@ -78,6 +83,8 @@ const char* const kGeneralHelp
       "  run       save the screen now, until a key, a click or a mouse move (the default)\n"
       "  record    record the saver into FILE.gif, FILE.webm or FILE.png; no display needed\n"
       "  config    show the settings panel; closing it keeps the settings\n"
+      "  xscreensaver\n"
+      "            add Whirlpane to XScreenSaver's list of savers in ~/.xscreensaver\n"
       "\n"
       "As an XScreenSaver hack: whirlpane -root [-window-id ID] [OPTIONS]\n"
       "\n"
@@ -253,7 +260,7 @@ int ParseCommandLine(const std::vector<std::string>& args, CommandLine* line)
                 PrintCommandHelp(*named);
                 return 0;
             }
-            return Refuse("no command " + Quoted(args[1]) + "; the commands are run, record and config");
+            return Refuse("no command " + Quoted(args[1]) + "; the commands are run, record, config and xscreensaver");
         }
         std::fputs(kGeneralHelp, stdout);
         return 0;
@@ -262,7 +269,7 @@ int ParseCommandLine(const std::vector<std::string>& args, CommandLine* line)
         command = FindCommand(args[0]);
         if (command == nullptr) {
             return Refuse("no command " + Quoted(args[0])
-                + "; the commands are run, record and config (see \"whirlpane --help\")");
+                + "; the commands are run, record, config and xscreensaver (see \"whirlpane --help\")");
         }
         next = 1;
     }
@@ -366,7 +373,7 @@ int ParseCommandLine(const std::vector<std::string>& args, CommandLine* line)
         options.presentation = Presentation::kRecording;
         return -1;
     }
-    if (command->id == kConfig)
+    if (command->id == kConfig || command->id == kXScreenSaver)
         return -1;
 
     if (options.streamSocket >= 0) {

@@ -3,6 +3,7 @@
 //   whirlpane [run] [--window] [OPTIONS]
 //   whirlpane record FILE.gif|FILE.webm|FILE.png [OPTIONS]
 //   whirlpane config [--blanket] [--addon PATH] [--seconds N]
+//   whirlpane xscreensaver                        (adds the hack to ~/.xscreensaver)
 //   whirlpane -root [-window-id ID] [OPTIONS]     (an XScreenSaver hack)
 #pragma once
 
@@ -12,7 +13,7 @@
 #include <vector>
 
 struct CommandLine {
-    std::string command = "run"; // "run", "record" or "config"
+    std::string command = "run"; // "run", "record", "config" or "xscreensaver"
     SavingOptions saving;
     std::string addonPath;
 };

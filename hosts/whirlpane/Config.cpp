@@ -210,6 +210,7 @@ int RunConfig(const Addon& addon, SettingsStore& store, const ConfigOptions& opt
                 status = 1;
         }
     }
+    store.RemoveFoldersLeftEmpty();
     platform::ReleaseWindowClaim();
     if (window != nullptr)
         window->PostMessage(B_QUIT_REQUESTED);

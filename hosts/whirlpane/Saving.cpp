@@ -180,8 +180,10 @@ int RunSaving(const Addon& addon, SettingsStore& store, const SavingOptions& opt
             } else {
                 std::fprintf(stderr, "whirlpane: cannot take the display: %s%s\n", error.c_str(),
                     LimitsNote().c_str());
+                // A hack's window that is refused fails the hack; no display at all is
+                // the same for every mode.
                 if (options.presentation == Presentation::kForeignWindow) {
-                    session.Fail(1);
+                    session.Fail(platform::LastPresentationFoundNoDisplay() ? kNoDisplay : 1);
                     return;
                 }
                 if (options.presentation == Presentation::kFullScreen)

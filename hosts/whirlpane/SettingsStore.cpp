@@ -25,8 +25,9 @@ std::string Folder(const std::string& path)
     return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
 }
 
-// Creates the folder and its parents, private to the user. The error names the folder only.
-bool MakeFolders(const std::string& folder, std::string* error)
+// Creates the folder and its parents, private to the user, adding those it made to `made`
+// if given. The error names the folder only.
+bool MakeFolders(const std::string& folder, std::string* error, std::vector<std::string>* made = nullptr)
 {
     std::string partial;
     size_t start = 0;
@@ -38,7 +39,10 @@ bool MakeFolders(const std::string& folder, std::string* error)
         start = slash + 1;
         if (partial.empty())
             continue;
-        if (mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
+        if (mkdir(partial.c_str(), 0700) == 0) {
+            if (made != nullptr)
+                made->push_back(partial);
+        } else if (errno != EEXIST) {
             *error = "cannot create " + partial + ": " + std::strerror(errno);
             return false;
         }
@@ -183,7 +187,14 @@ bool SettingsStore::MakeFolder(std::string* error)
         *error = platform::NoHomeReason();
         return false;
     }
-    return MakeFolders(Folder(path_), error);
+    return MakeFolders(Folder(path_), error, &madeFolders_);
+}
+
+void SettingsStore::RemoveFoldersLeftEmpty()
+{
+    while (!madeFolders_.empty() && rmdir(madeFolders_.back().c_str()) == 0)
+        madeFolders_.pop_back();
+    madeFolders_.clear();
 }
 
 bool SettingsStore::Update(const BMessage& changes, std::string* error)

@@ -6,6 +6,7 @@
 #include <Message.h>
 
 #include <string>
+#include <vector>
 
 class SettingsStore {
 public:
@@ -27,6 +28,10 @@ public:
     // Makes the store's folder, if it is missing, private to the user. False with the reason.
     bool MakeFolder(std::string* error);
 
+    // Removes the folders MakeFolder made, deepest first, while they are empty: a panel
+    // closed with nothing stored leaves the home as it found it.
+    void RemoveFoldersLeftEmpty();
+
     // Writes `changes` (some of the three settings) into the store as it is now: under the
     // store's lock it reads the store again, puts the changed values in and saves, so that
     // what another process saved meanwhile is kept. Returns false with the reason.
@@ -36,6 +41,8 @@ public:
 
 private:
     std::string path_;
+    // What MakeFolder made, outermost first.
+    std::vector<std::string> madeFolders_;
 };
 
 // The settings whose values `after` has and `before` has not, or has otherwise.

@@ -10,6 +10,7 @@
 #include "Session.h"
 #include "SettingsStore.h"
 #include "XAuthority.h"
+#include "XScreenSaverList.h"
 
 #include <platform/BootVolume.h>
 #include <platform/HomeFolder.h>
@@ -47,6 +48,8 @@ int RunCommand(int argc, char** argv)
     const std::string& command = line.command;
     const std::string& addonPath = line.addonPath;
     SavingOptions& options = line.saving;
+    if (command == "xscreensaver")
+        return AddHackToXScreenSaver();
 
     // Without a home there is no folder of the user's to find the add-on in or to keep the
     // settings in, and no shared folder stands in for one.

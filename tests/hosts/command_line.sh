@@ -56,6 +56,8 @@ record out.gif -help|usage: whirlpane record FILE.gif|--drawing-speed N
 help record|usage: whirlpane record FILE.gif|--seconds N
 config --help|usage: whirlpane config [OPTIONS]|close the panel by itself after N seconds
 help config|usage: whirlpane config [OPTIONS]|--display NAME
+help|usage: whirlpane [COMMAND] [OPTIONS]|add Whirlpane to XScreenSaver's list of savers
+xscreensaver --help|usage: whirlpane xscreensaver|~/.xscreensaver
 EOF
 
 for args in "--version" "-version" "record --version"; do
@@ -200,6 +202,27 @@ DISPLAY= whirlpane -display "$here" -window --seconds 0.3
 DISPLAY=$here whirlpane -display :4095 -window --seconds 0.3
 [ "$status" -eq 3 ] || fail "-display :4095: status $status, said: $err"
 
+# No display: every mode that needs one ends with status 3 and names the display it tried, in
+# the user's words, not those of SDL's drivers.
+while IFS='|' read -r x wayland says; do
+    for mode in run "run --window" --root "--window-id 0x1f" config; do
+        read -ra words <<<"$mode"
+        DISPLAY=$x WAYLAND_DISPLAY=$wayland whirlpane "${words[@]}" --seconds 1
+        [ "$status" -eq 3 ] && grep -qxF -- "$says" <<<"${err#whirlpane: *: }" \
+            && ! grep -qi 'not available\|driver' <<<"$err" \
+            || fail "$mode with DISPLAY '$x', WAYLAND_DISPLAY '$wayland': status $status, said: $err"
+    done
+done <<'EOF'
+||no display: neither DISPLAY nor WAYLAND_DISPLAY is set
+:4095||cannot open the X display ":4095"
+|wayland-none|cannot open the Wayland display "wayland-none"
+:4095|wayland-none|cannot open the X display ":4095" nor the Wayland display "wayland-none"
+EOF
+# A name with a terminal's escape sequence in it is shown, not obeyed.
+DISPLAY=$'\e]0;x\a:9' WAYLAND_DISPLAY= whirlpane run --seconds 1
+[ "$status" -eq 3 ] && [ "$err" = 'whirlpane: cannot take the display: cannot open the X display "\x1b]0;x\x07:9"' ] \
+    || fail "a display name with escapes: status $status, said: $(cat -A <<<"$err")"
+
 # whirlpane-picture's seed: 32 bits, digits only.
 for seed in -1 4294967296 99999999999999999999 abc "" " 7" 7x; do
     said=$("$picture" "$work/picture.png" --seed "$seed" 2>&1)
@@ -220,6 +243,10 @@ whirlpane record "$work/first.gif" --seconds 1
 whirlpane run --window --seconds 0.3
 [ "$status" -eq 0 ] && [ -z "$err$out" ] || fail "run with no store: status $status, said '$err' '$out'"
 [ ! -e "$store" ] || fail "the store was written though nothing changed"
+# The settings window closed with nothing changed leaves no folder behind, nor one above it.
+XDG_CONFIG_HOME=$work/fresh/config whirlpane config --seconds 0.5
+[ "$status" -eq 0 ] && [ ! -e "$work/fresh/config" ] \
+    || fail "config with nothing changed: status $status, left: $(find "$work/fresh" 2>&1), said: $err"
 # A damaged store: one line that says so, and the run goes on with the defaults.
 mkdir -p "${store%/*}"
 printf 'not our settings' >"$store"

@@ -21,13 +21,16 @@ fi
 command -v mate-screensaver >/dev/null || { echo "FAIL: mate-screensaver is not installed"; exit 1; }
 # shellcheck source=test_users.sh
 . "$here/test_users.sh"
-user=whirlpane-mate-test
 hacks=/usr/libexec/xscreensaver
 hack=whirlpane-test-$$
 [ -d "$hacks" ] || { echo "FAIL: there is no $hacks (XScreenSaver's hacks)"; exit 1; }
 work=$(mktemp -d /tmp/whirlpane-mate-XXXXXX)
-trap 'pkill -u "$user" 2>/dev/null || true; rm -f "$hacks/$hack"; remove_test_users; rm -rf "$work"' EXIT
-make_user "$user" "$work" >/dev/null
+trap 'rm -f "$hacks/$hack"; remove_test_users; rm -rf "$work"' EXIT
+make_user wp-mate "$work"
+user=$made_user
+chmod 755 "$work"
+make_reachable "$work/bin" "$whirlpane"
+whirlpane=${reachable[0]}
 cp "$here/hack_screen.sh" "$work/"
 # The hack draws each picture at once and cycles its colours fast.
 cat >"$hacks/$hack" <<HACK

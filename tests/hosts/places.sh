@@ -14,10 +14,14 @@ source "$(dirname "$0")/test_users.sh"
 work=$(mktemp -d)
 trap 'remove_test_users; rm -rf "$work"' EXIT
 chmod 755 "$work"
-user=wp-places-$$
-other=wp-planter-$$
-make_user "$user" "$work/home" >/dev/null || exit 1
-make_user "$other" "$work/other" >/dev/null || exit 1
+make_user wp-places "$work/home" || exit 1
+user=$made_user
+make_user wp-planter "$work/other" || exit 1
+other=$made_user
+# The users run the command and the add-on from where they can reach them.
+make_reachable "$work/bin" "$whirlpane" "$addon" || exit 1
+whirlpane=${reachable[0]}
+addon=${reachable[1]}
 mkdir -p "$work/home" "$work/other" "$work/out"
 chown "$user:" "$work/home" "$work/out"
 chown "$other:" "$work/other"

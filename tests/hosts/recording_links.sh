@@ -12,10 +12,12 @@ source "$(dirname "$0")/test_users.sh"
 work=$(mktemp -d)
 trap 'remove_test_users; rm -rf "$work"' EXIT
 chmod 755 "$work"
-user=wp-links-$$
-other=wp-linker-$$
-make_user "$user" "$work/home" >/dev/null || exit 1
-make_user "$other" "$work/other" >/dev/null || exit 1
+make_user wp-links "$work/home" || exit 1
+user=$made_user
+make_user wp-linker "$work/other" || exit 1
+other=$made_user
+make_reachable "$work/bin" "$whirlpane" || exit 1
+whirlpane=${reachable[0]}
 mkdir -p "$work/home" "$work/other" "$work/sticky" "$work/protected"
 chown "$user:" "$work/home"
 chown "$other:" "$work/other"

@@ -6,27 +6,31 @@
 # byte for byte and no temporary file is left. A recording on a full disk fails the same way,
 # and the saver with a store it cannot read runs on the defaults after one line of warning.
 #
-# As root the cases run as nobody, since root writes through read-only folders. A full disk is
-# a file size limit (prlimit --fsize): writes past it fail with EFBIG.
+# As root the cases run as an ordinary user made for the test, since root writes through
+# read-only folders. A full disk is a file size limit (prlimit --fsize): writes past it fail
+# with EFBIG.
 #   unwritable_store.sh WHIRLPANE X_CLOSE
 set -uo pipefail
 whirlpane=$1
 close=$2
 
 if [ -z "${WHIRLPANE_UNDER_XVFB:-}" ]; then
+    source "$(dirname "$0")/test_users.sh"
     work=$(mktemp -d)
-    trap 'chmod -R u+rwX "$work" 2>/dev/null; rm -rf "$work"' EXIT
+    trap 'remove_test_users; chmod -R u+rwX "$work" 2>/dev/null; rm -rf "$work"' EXIT
     chmod 755 "$work"
     as_user=()
+    script=$0
     if [ "$(id -u)" -eq 0 ]; then
-        chown 65534:65534 "$work"
-        as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+        make_user wp-store "$work" || exit 1
+        # This script too runs as the user, inside the X server.
+        make_reachable "$work/bin" "$whirlpane" "$close" "$0" || exit 1
+        whirlpane=${reachable[0]} close=${reachable[1]} script=${reachable[2]}
+        chown "$made_user:" "$work"
+        as_user=(as_user "$made_user")
     fi
-    for file in "$whirlpane" "$close" "$0"; do
-        "${as_user[@]}" test -r "$file" || { echo "FAIL: $file cannot be read as nobody"; exit 1; }
-    done
     WHIRLPANE_UNDER_XVFB=1 HOME="$work" "${as_user[@]}" \
-        xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$whirlpane" "$close" "$work"
+        xvfb-run -a -s "-screen 0 1024x768x24" "$script" "$whirlpane" "$close" "$work"
     exit $?
 fi
 work=$3

@@ -23,14 +23,16 @@ work=$(mktemp -d /tmp/whirlpane-wayland-XXXXXX)
 sway_pid=
 cleanup() {
     [ -n "$sway_pid" ] && kill "$sway_pid" 2>/dev/null && wait "$sway_pid" 2>/dev/null
-    [ ${#test_users[@]} -gt 0 ] && pkill -u "${test_users[0]}" 2>/dev/null
     remove_test_users
     rm -rf "$work"
 }
 trap 'cleanup || true' EXIT
 chmod 755 "$work"
-user=wl-saver-$$
-make_user "$user" "$work/home" >/dev/null
+make_user wl-saver "$work/home"
+user=$made_user
+make_reachable "$work/bin" "$whirlpane" "$addon"
+whirlpane=${reachable[0]}
+addon=${reachable[1]}
 mkdir -m 700 "$work/home" "$work/run"
 chown "$user:$user" "$work/home" "$work/run"
 

@@ -10,17 +10,22 @@ set -euo pipefail
 # Absolute, but a link kept as it is: the installed hack is a link to the command.
 whirlpane=$(realpath -s "$1")
 depth=${2:-24}
-user=whirlpane-hack-test
 
 if [ "$(id -u)" -ne 0 ]; then
     echo "SKIP: needs root to make an ordinary user for XScreenSaver"
     exit 0
 fi
-id -u "$user" >/dev/null 2>&1 || useradd --system --no-create-home --shell /usr/sbin/nologin "$user"
+# shellcheck source=test_users.sh
+. "$(dirname "$(realpath "$0")")/test_users.sh"
 
 work=$(mktemp -d /tmp/whirlpane-xscreensaver-XXXXXX)
-trap 'pkill -u "$user" 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'remove_test_users; rm -rf "$work"' EXIT
 chmod 755 "$work"
+make_user wp-hack "$work"
+user=$made_user
+# Where the user reaches it: an installed hack stays as it is.
+make_reachable "$work/bin" "$whirlpane"
+whirlpane=${reachable[0]}
 echo "$depth" >"$work/depth"
 cat >"$work/.xscreensaver" <<CONFIG
 mode: one

@@ -17,10 +17,13 @@ fi
 command -v xsecurelock >/dev/null || { echo "FAIL: xsecurelock is not installed"; exit 1; }
 # shellcheck source=test_users.sh
 . "$here/test_users.sh"
-user=whirlpane-xsl-test
 work=$(mktemp -d /tmp/whirlpane-xsecurelock-XXXXXX)
-trap 'pkill -u "$user" 2>/dev/null || true; remove_test_users; rm -rf "$work"' EXIT
-make_user "$user" "$work" >/dev/null
+trap 'remove_test_users; rm -rf "$work"' EXIT
+make_user wp-xsl "$work"
+user=$made_user
+chmod 755 "$work"
+make_reachable "$work/bin" "$whirlpane"
+whirlpane=${reachable[0]}
 cp "$here/hack_screen.sh" "$work/"
 
 # The authentication module: its name must begin with auth_; status 0 lets the user in.

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # The Debian package as a user gets it: built by `make deb` (lintian finding no error and no
 # warning), installed on this machine with apt-get, then run as installed (a recording, the
-# hack under the real XScreenSaver, the add-on as a program) and purged, after which nothing
-# of it is left and every package on the machine is as it was. Needs root; it will not touch
-# a machine that has a whirlpane package already.
-#   package.sh SOURCE_DIR XSCREENSAVER_TEST
+# hack under the real XScreenSaver and in its settings list, the add-on as a program) and
+# purged, after which nothing of it is left and every package on the machine is as it was.
+# Needs root; it will not touch a machine that has a whirlpane package already.
+#   package.sh SOURCE_DIR XSCREENSAVER_TEST XSCREENSAVER_LIST_TEST
 set -euo pipefail
 source=$(readlink -f "$1")
 xscreensaver_test=$2
+list_test=$3
 started=$(date +%s)
 
 if [ "$(id -u)" -ne 0 ]; then
@@ -20,19 +21,12 @@ if [ -n "$known" ] && [ "$known" != not-installed ]; then
     exit 77
 fi
 
-# The ordinary user that the XScreenSaver test makes, if it is not there yet.
-hack_user=whirlpane-hack-test
-id -u "$hack_user" >/dev/null 2>&1 && hack_user=""
-
 work=$(mktemp -d /tmp/whirlpane-package-XXXXXX)
 chmod 755 "$work" # apt's download user reads the .deb from here
 installed=""
 cleanup() {
     if [ -n "$installed" ]; then
         apt_get purge -y -qq whirlpane >/dev/null 2>&1 || true
-    fi
-    if [ -n "$hack_user" ] && id -u "$hack_user" >/dev/null 2>&1; then
-        userdel "$hack_user" >/dev/null 2>&1 || true
     fi
     rm -rf "$work"
 }
@@ -121,6 +115,8 @@ rm -rf "$home/.local"
 
 # The installed hack, under the real XScreenSaver.
 "$xscreensaver_test" /usr/libexec/xscreensaver/whirlpane || fail "the installed hack under XScreenSaver"
+# Added to a user's list by the installed command, it is in XScreenSaver's settings list.
+"$list_test" /usr/bin/whirlpane || fail "the installed command and XScreenSaver's settings list"
 
 # The installed add-on run as a program, with no display: it asks on the terminal, and the
 # answer "Oh" leaves it where it is.

@@ -82,4 +82,8 @@ std::unique_ptr<ScreenPresenter> MakeFrameStreamPresenter(int socket, int frames
 // none has. Any thread.
 std::string LastPresentationError();
 
+// Whether that failure was for want of any display to open (none set, or none that answers),
+// rather than a display that refused the screen. Any thread.
+bool LastPresentationFoundNoDisplay();
+
 } // namespace platform

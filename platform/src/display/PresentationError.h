@@ -5,6 +5,7 @@
 
 namespace platform {
 
-void SetPresentationError(const std::string& message);
+// noDisplay: the presenter found no display at all to open.
+void SetPresentationError(const std::string& message, bool noDisplay = false);
 
 } // namespace platform

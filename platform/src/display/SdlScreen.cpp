@@ -32,7 +32,7 @@ status_t SdlScreen::Open(const char* title, const uint8* frameBuffer, int width,
     bool opened = false;
     RunOnUIThread([&] { opened = OpenOnUIThread(title, &error); });
     if (!opened) {
-        SetPresentationError(error);
+        SetPresentationError(error, foundNoDisplay_);
         return B_ERROR;
     }
     opened_ = true;
@@ -41,8 +41,10 @@ status_t SdlScreen::Open(const char* title, const uint8* frameBuffer, int width,
 
 bool SdlScreen::OpenOnUIThread(const char* title, std::string* error)
 {
-    if (!AcquireVideo(error))
+    if (!AcquireVideo(error)) {
+        foundNoDisplay_ = true;
         return false;
+    }
     holdsVideo_ = true;
 
     bool software = UseSoftwareRendering();

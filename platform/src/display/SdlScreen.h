@@ -74,6 +74,8 @@ private:
 
     // The UI thread's own.
     bool holdsVideo_ = false;
+    // Opening failed for want of any display, not for a display that refused the window.
+    bool foundNoDisplay_ = false;
     bool open_ = false;
     bool shown_ = false;
     bool redraw_ = true;

@@ -6,11 +6,13 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sys/eventfd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -407,6 +409,57 @@ bool InitVideoWith(const char* name)
     return opened;
 }
 
+// A display's name from the environment, quoted for a message: bytes that are not printable
+// (a terminal's escape sequences among them) as \xNN, and at most 120 of them.
+std::string QuotedName(const char* name)
+{
+    std::string quoted = "\"";
+    size_t i = 0;
+    for (; name[i] != '\0' && i < 120; i++) {
+        unsigned char c = static_cast<unsigned char>(name[i]);
+        if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\') {
+            quoted += static_cast<char>(c);
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+            quoted += escaped;
+        }
+    }
+    return quoted + (name[i] != '\0' ? "...\"" : "\"");
+}
+
+// Names the displays that were tried, as the user set them; what each of SDL's drivers
+// said about it tells the user nothing more.
+std::string NoDisplayMessage()
+{
+    std::vector<std::string> tried;
+    if (IsSet("DISPLAY"))
+        tried.push_back("the X display " + QuotedName(std::getenv("DISPLAY")));
+    if (IsSet("WAYLAND_DISPLAY"))
+        tried.push_back("the Wayland display " + QuotedName(std::getenv("WAYLAND_DISPLAY")));
+    if (tried.empty())
+        return "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
+    return "cannot open " + tried[0] + (tried.size() > 1 ? " nor " + tried[1] : "");
+}
+
+// With no session bus to find, libdbus starts one for SDL (dbus-launch's autolaunch on an X
+// display), and that bus outlives the process: a saver started many times a day would leave
+// a dbus-daemon behind each time. Any address set stops the autolaunch; one that names no
+// bus leaves SDL without D-Bus, which a saver does not need. A bus the user has is used.
+void KeepSessionBusFromStarting()
+{
+    if (IsSet("DBUS_SESSION_BUS_ADDRESS"))
+        return;
+    // libdbus's own default before it autolaunches: $XDG_RUNTIME_DIR/bus, the user's socket.
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    struct stat bus;
+    if (runtime != nullptr && runtime[0] == '/'
+        && stat((std::string(runtime) + "/bus").c_str(), &bus) == 0 && S_ISSOCK(bus.st_mode)
+        && bus.st_uid == getuid())
+        return;
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+}
+
 // Left to itself, SDL falls back to its offscreen driver when there is no display, and the
 // saver would run on, invisible. Try the real drivers one by one instead, unless the user
 // named one; refuse the drivers that show nothing either way.
@@ -420,20 +473,14 @@ bool StartVideo(std::string* error)
             return false;
         }
     } else {
-        std::string failures;
         bool opened = false;
         for (const char* name : VideoDriversToTry()) {
             opened = InitVideoWith(name);
             if (opened)
                 break;
-            failures += (failures.empty() ? "" : "; ") + std::string(SDL_GetError());
         }
         if (!opened) {
-            *error = std::string("no display to open")
-                + (!IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY")
-                          ? ": neither DISPLAY nor WAYLAND_DISPLAY is set"
-                          : "")
-                + " (" + failures + ")";
+            *error = NoDisplayMessage();
             return false;
         }
     }
@@ -464,6 +511,7 @@ bool UILoop::AcquireVideo(std::string* error)
     // class the user set stays.
     setenv("SDL_VIDEO_X11_WMCLASS", kWindowClass, 0);
     setenv("SDL_VIDEO_WAYLAND_WMCLASS", kWindowClass, 0);
+    KeepSessionBusFromStarting();
     if (!StartVideo(error))
         return false;
 
