@@ -314,6 +314,34 @@ for _ in $(seq 30); do
 done
 sway_alive "swayidle"
 
+# The compositor reads a window's buffer for as long as it holds it: no buffer is attached
+# again before the compositor has released it (and so none drawn into while it is held).
+# Seen in libwayland's own log of the saver's requests and events, on the surface that shows
+# the most frames.
+"${wayland[@]}" WAYLAND_DEBUG=client "$whirlpane" run --seconds 3 --drawing-speed 11 \
+    --drawing-gap 10 --cycle-speed 10 >/dev/null 2>"$work/protocol.txt" || true
+held=$(awk '
+    match($0, /-> wl_surface@[0-9]+\.attach\(wl_buffer@[0-9]+/) {
+        split(substr($0, RSTART + 3, RLENGTH - 3), part, /[@.(]/)
+        surface = part[2]; buffer = part[5]
+        attaches[surface]++
+        if (buffer in held && held[buffer]) reused[surface]++
+        held[buffer] = 1
+        next
+    }
+    match($0, /wl_buffer@[0-9]+\.(release|destroy)\(/) {
+        split(substr($0, RSTART, RLENGTH), part, /[@.]/)
+        held[part[2]] = 0
+    }
+    END {
+        for (surface in attaches) if (attaches[surface] > most) { most = attaches[surface]; main = surface }
+        printf "%d %d\n", most, reused[main] + 0
+    }' "$work/protocol.txt")
+read -r attached reused <<<"$held"
+[ "$attached" -ge 20 ] || fail "the saver showed only $attached frames in 3 seconds"
+[ "$reused" -eq 0 ] || fail "$reused of $attached frames went into a buffer the compositor still held"
+echo "buffers: $attached frames shown, none into a buffer still held"
+
 # A still picture in known colours (an add-on of the test's own), read back exactly: full
 # screen; in a window whose height alone changes (the buffers of the old height must go);
 # and full screen on a 1920 x 1080 output, where a row of the window's buffer is longer
