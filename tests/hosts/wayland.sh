@@ -2,7 +2,9 @@
 # The command and the add-on on a Wayland display with no X at all: a headless sway (wlroots'
 # pixman renderer, no GPU, no Xwayland) run as an ordinary user made for the test. Full
 # screen, a window, the settings panel, the add-on's alert and a recording, each looked at
-# with grim; a key from a virtual keyboard (wtype) ends the saver; swayidle, the idle host on
+# with grim; a still picture in known colours read back exactly, full screen, in a window
+# made taller and on a 1920 x 1080 output; no buffer attached again while the compositor
+# holds it; a key from a virtual keyboard (wtype) ends the saver; swayidle, the idle host on
 # Wayland, starts it after a second of idleness; and a compositor that goes ends it.
 #   wayland.sh WHIRLPANE ADDON KNOWN_COLOURS_ADDON
 set -euo pipefail
