@@ -5,12 +5,16 @@
 # known colours (the add-on KNOWN) in each way the command shows a screen, and at 16 bits and
 # deeper the settings panel's grey, 216. At 8 bits screenshots go through the colormap
 # installed on the screen (xwd -icmap), which is what a PseudoColor display shows.
-#   colours.sh WHIRLPANE KNOWN X_WINDOW DEPTH
+# SERVER_OPTIONS go to Xvfb: "-cc 5" makes the default visual DirectColor, as some servers
+# have it, where the windows of our own must still take a TrueColor one. There only those
+# are looked at, each through its own colormap: the screen's is the root's, whose cells
+# Xvfb leaves black.
+#   colours.sh WHIRLPANE KNOWN X_WINDOW DEPTH [SERVER_OPTIONS]
 set -euo pipefail
-whirlpane=$1 known=$2 x_window=$3 depth=$4
+whirlpane=$1 known=$2 x_window=$3 depth=$4 server=${5:-}
 if [ -z "${WHIRLPANE_UNDER_XVFB:-}" ]; then
     export WHIRLPANE_UNDER_XVFB=1
-    exec xvfb-run -a -s "-screen 0 1280x1024x$depth" "$0" "$@"
+    exec xvfb-run -a -s "$server -screen 0 1280x1024x$depth" "$0" "$@"
 fi
 
 work=$(mktemp -d)
@@ -28,7 +32,9 @@ fail() {
     failures=$((failures + 1))
 }
 
-if [ "$depth" = 8 ]; then
+# ImageMagick reads 16-bit XWD files a little off, and the root window through its colormap
+# (all black for a DirectColor root): xwd at 8 and 24 bits, import at 16 and 30.
+if [ "$depth" = 8 ] || [ "$depth" = 24 ]; then
     shot() { xwd -root -silent -icmap | convert xwd:- "$1"; }
 else
     shot() { import -window root "$1"; }
@@ -61,6 +67,9 @@ colour_at() {
 # 64 x 48 block at the top left.
 declare -A palette=([0]=0,0,0 [1]=200,120,40 [2]=30,90,220 [3]=250,180,100)
 
+# A window of that process, or nothing.
+window_of() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -n 1 || true; }
+
 # check_picture WHAT PID PROBES: each probe "X,Y,INDEX" (screen place, palette index) shows
 # that entry; the screen is looked at until it does, for at most ten seconds.
 check_picture() {
@@ -68,7 +77,13 @@ check_picture() {
     for _ in $(seq 1 50); do
         kill -0 "$pid" 2>/dev/null || { fail "$what: the command ended"; return; }
         sleep 0.2
-        shot "$work/shot.png" 2>/dev/null || continue
+        if [ -n "$server" ]; then
+            local id
+            id=$(window_of "$pid")
+            [ -n "$id" ] && import -window "$id" "$work/shot.png" 2>/dev/null || continue
+        else
+            shot "$work/shot.png" 2>/dev/null || continue
+        fi
         wrong=""
         for probe in $probes; do
             IFS=, read -r x y index <<<"$probe"
@@ -93,7 +108,7 @@ run_known() {
     # a private colormap that shows everything else in false colours once installed.
     if [ "$1" = run ] && [ "$depth" -ge 16 ]; then
         local id class
-        id=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1) || true
+        id=$(window_of "$pid")
         class=$(xwininfo -id "${id:-none}" 2>/dev/null | awk '/Visual Class:/ { print $3 }')
         [ "$class" = TrueColor ] || fail "$what: the window has a ${class:-no} visual, not TrueColor"
     fi
@@ -105,15 +120,18 @@ run_known() {
 # Each region's corners.
 full="0,32,3 127,127,3 128,32,1 639,991,1 640,32,2 1279,991,2 0,0,0 1279,1023,0"
 run_known "full screen" "$full" -- run
-run_known "the root window" "$full" -- --root
-# A window of its own, centred: 640 x 480 at (320, 272).
-run_known "a window" "320,272,3 383,319,3 384,272,1 639,751,1 640,272,2 959,751,2" -- run --window
+if [ -z "$server" ]; then
+    run_known "the root window" "$full" -- --root
+    # A window of its own, centred: 640 x 480 at (320, 272).
+    run_known "a window" "320,272,3 383,319,3 384,272,1 639,751,1 640,272,2 959,751,2" -- run --window
+fi
 
 # A window of someone else's, 480 x 300 at (100, 100): the picture 400 x 300 at (140, 100),
 # scaled by 5/8; probes in the middle of each region.
 foreign="160,115,3 240,250,1 440,250,2 120,250,0 560,250,0"
 windows=("")
 [ "$depth" -ge 24 ] && windows+=(32)
+[ -n "$server" ] && windows=()
 for window_depth in "${windows[@]}"; do
     # shellcheck disable=SC2086
     coproc window { "$x_window" 480 300 $window_depth; }
@@ -133,7 +151,7 @@ if [ "$depth" -ge 16 ]; then
     config=$!
     id=""
     for _ in $(seq 1 60); do
-        id=$(xdotool search --onlyvisible --pid "$config" 2>/dev/null | head -n 1) || true
+        id=$(window_of "$config")
         [ -n "$id" ] && break
         sleep 0.1
     done
