@@ -2,7 +2,6 @@
 
 #include "FrameConversion.h"
 
-#include <cstdio>
 #include <cstring>
 
 // Last: Xlib's macros (None, Bool, Status ...) would clash with the names above.
