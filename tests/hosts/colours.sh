@@ -3,8 +3,9 @@
 # from the screen and compared with what they must be, each channel within one step of the
 # depth's own channel width (5-6-5 at 16 bits, 10 at 30, 8 elsewhere): a still picture in
 # known colours (the add-on KNOWN) in each way the command shows a screen, and at 16 bits and
-# deeper the settings panel's grey, 216. At 8 bits screenshots go through the colormap
-# installed on the screen (xwd -icmap), which is what a PseudoColor display shows.
+# deeper the settings panel's grey, 216; and a visual the user names is the one taken. At 8
+# bits screenshots go through the colormap installed on the screen (xwd -icmap), which is
+# what a PseudoColor display shows.
 # SERVER_OPTIONS go to Xvfb: "-cc 5" makes the default visual DirectColor, as some servers
 # have it, where the windows of our own must still take a TrueColor one. There only those
 # are looked at, each through its own colormap: the screen's is the root's, whose cells
@@ -143,6 +144,25 @@ for window_depth in "${windows[@]}"; do
     echo quit >&"${window[1]}"
     wait "$window_pid" 2>/dev/null || true
 done
+
+# A visual the user names for SDL stays theirs.
+if [ "$depth" = 24 ] && [ -z "$server" ]; then
+    named=$(xdpyinfo | awk '/visual id:/ { id = $3 } /class:/ && $2 == "DirectColor" && !found { print id; found = 1 }')
+    SDL_VIDEO_X11_VISUALID=$named "$whirlpane" run --window --addon "$known" --seconds 20 \
+        >"$work/err.txt" 2>&1 &
+    pid=$!
+    id=""
+    for _ in $(seq 1 60); do
+        id=$(window_of "$pid")
+        [ -n "$id" ] && break
+        sleep 0.1
+    done
+    visual=$(xwininfo -id "${id:-none}" 2>/dev/null | awk '/Visual:/ { print $2 }')
+    [ -n "$named" ] && [ "$visual" = "$named" ] \
+        || fail "with SDL_VIDEO_X11_VISUALID=$named the window has the visual '$visual'"
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+fi
 
 # The settings panel's grey, where the depth can show it (at 8 bits it is the nearest of
 # the colours the panel's painter takes).
