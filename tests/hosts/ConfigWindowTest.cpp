@@ -129,7 +129,8 @@ private:
 // One run of the whirlpane command.
 class Whirlpane {
 public:
-    Whirlpane(const TempDir& home, std::vector<std::string> args, bool display = true)
+    Whirlpane(const TempDir& home, std::vector<std::string> args, bool display = true,
+        bool leakCheck = true)
         : output_(home.Path("output.txt"))
     {
         // Under AddressSanitizer the program's own leak check at exit would report what
@@ -137,7 +138,7 @@ public:
         // and the list of a window's children that SDL does not free (tests/sanitizers/lsan.supp).
         std::string suppressions = home.Path("leak-suppressions.txt");
         std::ofstream(suppressions) << "leak:libdbus-1.so\nleak:libGLX_mesa.so\nleak:XQueryTree\n";
-        pid_ = StartCommand(home, std::move(args), display, output_, suppressions);
+        pid_ = StartCommand(home, std::move(args), display, output_, suppressions, leakCheck);
     }
     ~Whirlpane()
     {
@@ -678,7 +679,8 @@ TEST(ConfigWindowTest, ThePreviewRunsBesideThePanelAndRestartsWhenASliderIsLetGo
 TEST(ConfigWindowTest, ClosingEndsThePreviewBySigtermAtOnce)
 {
     TempDir home;
-    Whirlpane config(home, { "config" });
+    // Traced, it can have no leak check in a sanitized build; the other tests look for leaks.
+    Whirlpane config(home, { "config" }, true, false);
     OnScreen window = FindSettingsWindow();
     ASSERT_FALSE(window.id.empty()) << config.Output();
     pid_t preview = PreviewWith(config.Pid(), { 5, 5, 5 });
