@@ -110,7 +110,7 @@ run_known() {
     if [ "$1" = run ] && [ "$depth" -ge 16 ]; then
         local id class
         id=$(window_of "$pid")
-        class=$(xwininfo -id "${id:-none}" 2>/dev/null | awk '/Visual Class:/ { print $3 }')
+        class=$(xwininfo -id "${id:-none}" 2>/dev/null | awk '/Visual Class:/ { print $3 }') || true
         [ "$class" = TrueColor ] || fail "$what: the window has a ${class:-no} visual, not TrueColor"
     fi
     kill "$pid" 2>/dev/null || true
@@ -157,7 +157,7 @@ if [ "$depth" = 24 ] && [ -z "$server" ]; then
         [ -n "$id" ] && break
         sleep 0.1
     done
-    visual=$(xwininfo -id "${id:-none}" 2>/dev/null | awk '/Visual:/ { print $2 }')
+    visual=$(xwininfo -id "${id:-none}" 2>/dev/null | awk '/Visual:/ { print $2 }') || true
     [ -n "$named" ] && [ "$visual" = "$named" ] \
         || fail "with SDL_VIDEO_X11_VISUALID=$named the window has the visual '$visual'"
     kill "$pid" 2>/dev/null || true
@@ -178,17 +178,20 @@ if [ "$depth" -ge 16 ]; then
     if [ -z "$id" ]; then
         fail "the settings panel: no window is shown"
     else
-        sleep 0.5
-        class=$(xwininfo -id "$id" | awk '/Visual Class:/ { print $3 }')
+        class=$(xwininfo -id "$id" | awk '/Visual Class:/ { print $3 }') || true
         [ "$class" = TrueColor ] || fail "the settings panel has a $class visual, not TrueColor"
         # Through the window's own colormap, which a window manager installs while it has
         # the focus: a private one of a DirectColor visual shows other colours than the
-        # screen's.
-        import -window "$id" "$work/panel.png"
-        # The commonest colour of the window: the panel.
-        common=$(convert "$work/panel.png" -depth 8 \
-            -format %c histogram:info:- | sort -rn | head -n 1 | grep -o '([0-9, ]*)' | head -n 1 \
-            | tr -d '() ')
+        # screen's. Looked at until it is drawn, for at most five seconds.
+        common=""
+        for _ in $(seq 1 25); do
+            sleep 0.2
+            import -window "$id" "$work/panel.png" 2>/dev/null || continue
+            # The commonest colour of the window: the panel.
+            common=$(convert "$work/panel.png" -depth 8 -format %c histogram:info:- | sort -rn \
+                | head -n 1 | grep -o '([0-9, ]*)' | head -n 1 | tr -d '() ') || true
+            near "$common" 216,216,216 && break
+        done
         if near "$common" 216,216,216; then
             echo "depth $depth, the settings panel: ok ($common)"
         else
