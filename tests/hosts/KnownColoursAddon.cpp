@@ -4,11 +4,14 @@
 // shown all black, and the known palette comes a few frames later, as a palette step: at 8
 // bits that is a store into the colormap, not the colormap made for the window. The host
 // draws frame 0 only; the step comes from a thread of the add-on's own, as a cycler's would.
+// Its panel has three sliders, as the settings window's preview wants of a panel.
 #include <AppDefs.h>
 #include <DirectWindow.h>
 #include <Message.h>
 #include <ScreenSaver.h>
+#include <Slider.h>
 #include <View.h>
+#include <Window.h>
 #include <WindowScreen.h>
 
 #include <atomic>
@@ -44,6 +47,21 @@ public:
     }
 
     status_t SaveState(BMessage*) const override { return B_OK; }
+
+    void StartConfig(BView* view) override
+    {
+        BWindow* window = view != nullptr ? view->Window() : nullptr;
+        if (window == nullptr || !window->Lock())
+            return;
+        BRect frame(10, 10, 200, 50);
+        for (int i = 0; i < 3; i++) {
+            BSlider* slider = new BSlider(frame, nullptr, "value", nullptr, 1, 9);
+            slider->SetValue(5);
+            view->AddChild(slider, nullptr);
+            frame.OffsetBy(0, 50);
+        }
+        window->Unlock();
+    }
 
     void StopSaver() override
     {

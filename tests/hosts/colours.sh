@@ -2,10 +2,10 @@
 # Colours on an X server of the given depth (8: PseudoColor, 16, 24, 30: TrueColor) read back
 # from the screen and compared with what they must be, each channel within one step of the
 # depth's own channel width (5-6-5 at 16 bits, 10 at 30, 8 elsewhere): a still picture in
-# known colours (the add-on KNOWN) in each way the command shows a screen, and at 16 bits and
-# deeper the settings panel's grey, 216; and a visual the user names is the one taken. At 8
-# bits screenshots go through the colormap installed on the screen (xwd -icmap), which is
-# what a PseudoColor display shows.
+# known colours (the add-on KNOWN) in each way the command shows a screen and in the settings
+# window's preview, and at 16 bits and deeper the settings panel's grey, 216; and a visual
+# the user names is the one taken. At 8 bits screenshots go through the colormap installed
+# on the screen (xwd -icmap), which is what a PseudoColor display shows.
 # SERVER_OPTIONS go to Xvfb: "-cc 5" makes the default visual DirectColor, as some servers
 # have it, where the windows of our own must still take a TrueColor one. There only those
 # are looked at, each through its own colormap: the screen's is the root's, whose cells
@@ -144,6 +144,32 @@ for window_depth in "${windows[@]}"; do
     echo quit >&"${window[1]}"
     wait "$window_pid" 2>/dev/null || true
 done
+
+# The settings window's preview: the hack in a process of its own, drawing into a window
+# the settings window made in itself, 320 x 240 (the picture halved, filling it).
+"$whirlpane" config --addon "$known" --seconds 20 >"$work/err.txt" 2>&1 &
+config=$!
+preview_window=""
+for _ in $(seq 1 100); do
+    for child in $(pgrep -P "$config" || true); do
+        preview_window=$(tr '\0' '\n' <"/proc/$child/cmdline" 2>/dev/null \
+            | grep -A1 -x -- --window-id | tail -n 1) || true
+    done
+    [ -n "$preview_window" ] && break
+    sleep 0.1
+done
+if [ -z "$preview_window" ]; then
+    fail "the settings window's preview: none started"
+else
+    eval "$(xwininfo -id "$preview_window" | awk '/Absolute upper-left X/ { print "px=" $4 }
+        /Absolute upper-left Y/ { print "py=" $4 } /Visual Class/ { print "pclass=" $3 }')"
+    [ "$depth" -lt 16 ] || [ "$pclass" = TrueColor ] \
+        || fail "the settings window's preview has a $pclass visual, not TrueColor"
+    [ -n "$server" ] || check_picture "the settings window's preview" "$config" \
+        "$((px + 16)),$((py + 12)),3 $((px + 80)),$((py + 120)),1 $((px + 240)),$((py + 120)),2"
+fi
+kill "$config" 2>/dev/null || true
+wait "$config" 2>/dev/null || true
 
 # A visual the user names for SDL stays theirs.
 if [ "$depth" = 24 ] && [ -z "$server" ]; then
