@@ -65,7 +65,6 @@ SDL_Window* OwnWindowScreen::MakeWindow(const char*, bool*, std::string* error)
         }
     }
     // The module names its screen for itself; the desktop lists the application.
-    PreferColormapVisual();
     SDL_Window* window = SDL_CreateWindow(kApplicationTitle, place.x, place.y, place.w,
         place.h, flags);
     if (window == nullptr)

@@ -58,7 +58,6 @@ void NativeWindow::Open(const std::string& title, int x, int y, int width, int h
             width = screen.w;
             height = screen.h;
         }
-        PreferColormapVisual();
         window_ = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
         fullScreen_ = window_ != nullptr && fullScreen;
         // X windows are drawn into by our own means: SDL's window surface, under its software
