@@ -99,6 +99,13 @@ wait_lit() {
     done
     fail "$2: no picture in $3"
 }
+# no_gl PID NAME: nothing of GL or EGL is loaded into the process (the software path draws
+# into shared-memory buffers of its own; SDL would otherwise bring up Mesa's EGL).
+no_gl() {
+    local loaded
+    loaded=$(grep -oE '/[^ ]*lib(EGL|GL|GLX|vulkan)[^/ ]*\.so[^ ]*' "/proc/$1/maps" | sort -u || true)
+    [ -z "$loaded" ] || fail "$2: GL is loaded: $loaded"
+}
 # The picture in AREA is lit, the BARS are black, and half a second later the colours have
 # moved on, with no picture being drawn (each is drawn at once and held for ten seconds).
 #   check_saver NAME PID AREA BAR...
@@ -106,6 +113,7 @@ check_saver() {
     local name=$1 pid=$2 area=$3 bar lit changed
     shift 3
     wait_lit "$pid" "$name" "$area"
+    no_gl "$pid" "$name"
     sleep 0.5
     shot "$name-1"
     sleep 0.5
@@ -163,6 +171,7 @@ sway_alive "window"
 pid=$!
 sleep 1.5
 shot config
+no_gl "$pid" config
 status=0
 wait "$pid" || status=$?
 [ "$status" -eq 0 ] || fail "config ended with status $status"

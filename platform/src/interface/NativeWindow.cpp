@@ -6,6 +6,7 @@
 #include "../display/DisplayFormat.h"
 #include "../display/XImagePainter.h"
 #include "../display/WaylandConnectionLoss.h"
+#include "../display/WindowWithoutGL.h"
 #include "../display/XFullScreen.h"
 
 #include <View.h>
@@ -59,7 +60,7 @@ void NativeWindow::Open(const std::string& title, int x, int y, int width, int h
             height = screen.h;
         }
         PreferColormapVisual();
-        window_ = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
+        window_ = CreateWindowForSoftwarePath(title.c_str(), x, y, width, height, flags);
         fullScreen_ = window_ != nullptr && fullScreen;
         // The X visuals SDL cannot draw into (8-bit PseudoColor, 30-bit TrueColor) are drawn
         // into by our own means; and SDL's software renderer on Wayland would draw into a
@@ -71,7 +72,9 @@ void NativeWindow::Open(const std::string& title, int x, int y, int width, int h
             std::string ignored; // the renderer is tried instead
             buffers_ = WaylandBuffers::Make(window_, &ignored);
         }
-        if (window_ != nullptr && xPainter_ == nullptr && buffers_ == nullptr)
+        // One made without GL has nothing else to draw into it.
+        if (window_ != nullptr && xPainter_ == nullptr && buffers_ == nullptr
+            && !MadeWithoutGL(window_))
             renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         if (renderer_ == nullptr && xPainter_ == nullptr && buffers_ == nullptr) {
             {
