@@ -322,6 +322,37 @@ for _ in $(seq 30); do
 done
 sway_alive "swayidle"
 
+# Out of sight the compositor asks for no frame, and none is presented: a window moved to
+# another workspace is painted no more until it comes back, and then at once again. The
+# output runs at 60 frames a second, the saver's own pace beside it.
+swaysock=$(ls "$work"/run/sway-ipc.*.sock)
+sway_do() { as_wayland SWAYSOCK="$swaysock" swaymsg "$@" >/dev/null; }
+start=$(date +%s.%N)
+"${wayland[@]}" WHIRLPANE_PRESENT_TIMING=1 "$whirlpane" run --window "${saver[@]}" \
+    >"$work/hidden.log" 2>&1 &
+pid=$!
+wait_lit "$pid" "out of sight" 640x480+320+272
+sway_do "[pid=$pid] move to workspace 2"
+hidden=$(date +%s.%N)
+sleep 3
+sway_do "[pid=$pid] move to workspace 1" "; workspace 1"
+sleep 0.5
+shot back-1
+sleep 0.5
+shot back-2
+changed=$(compare -metric AE -extract 640x480+320+272 "$work/back-1.png" "$work/back-2.png" \
+    null: 2>&1 || true)
+above "${changed%% *}" 50000 || fail "out of sight: back in sight, only $changed pixels changed"
+kill -TERM "$pid"
+wait "$pid" || true
+frames=$(sed -n 's/^present timing: .*: \([0-9]*\) frames, .*/\1/p' "$work/hidden.log")
+[ -n "$frames" ] || fail "out of sight: no present timing"
+# In sight some (hidden - start) + 1 s, at 60 frames a second at most; three seconds out of it.
+most=$(awk -v s="$start" -v h="$hidden" 'BEGIN { printf "%d", 60 * (h - s + 1) + 30 }')
+[ "$frames" -le "$most" ] || fail "out of sight: $frames frames presented, more than the $most of the time in sight"
+echo "out of sight: $frames frames presented (at most $most in sight)"
+sway_alive "out of sight"
+
 # The compositor gone under a running saver: it says so and ends, as when X goes.
 "${wayland[@]}" "$whirlpane" run "${saver[@]}" >"$work/lost.log" 2>&1 &
 pid=$!
