@@ -10,9 +10,10 @@
 
 namespace platform {
 
-const char* const kWindowLoaderName = "whirlpane-window-loader.so";
-
 namespace {
+
+// The loader's file, built and installed beside the platform library.
+const char* const kWindowLoaderName = "whirlpane-window-loader.so";
 
 // The loader beside the library this code is in: found from our own file, never from the
 // environment. Empty where that file's path is not absolute.

@@ -20,7 +20,4 @@ SDL_Window* CreateWindowForSoftwarePath(const char* title, int x, int y, int wid
 // Whether the window was made without GL: then nothing but WaylandBuffers can draw into it.
 bool MadeWithoutGL(SDL_Window* window);
 
-// The name of the loader's file, which lies beside the platform library.
-extern const char* const kWindowLoaderName;
-
 } // namespace platform
