@@ -36,12 +36,12 @@ measure() {
     sleep 1
     local begin end server_before=0 server_after=0
     thread_times "$pid" >"$work/before"
-    [ -n "$server" ] && server_before=$(thread_times "$server" | awk '{ t += $2 } END { print t + 0 }')
+    [ -n "$server" ] && server_before=$(thread_times "$server" | awk '{ t += $2 } END { printf "%.0f\n", t }')
     begin=$(date +%s.%N)
     sleep "$seconds"
     end=$(date +%s.%N)
     thread_times "$pid" >"$work/after"
-    [ -n "$server" ] && server_after=$(thread_times "$server" | awk '{ t += $2 } END { print t + 0 }')
+    [ -n "$server" ] && server_after=$(thread_times "$server" | awk '{ t += $2 } END { printf "%.0f\n", t }')
     stop_run
     local frames size
     read -r frames _ _ _ size <<<"$(timing_of "$work/$who.log")"
