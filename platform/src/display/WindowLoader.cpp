@@ -10,7 +10,7 @@ namespace {
 // Vulkan's VkExtensionProperties, and the results it uses here.
 struct ExtensionProperties {
     char extensionName[256];
-    uint32_t specVersion;
+    uint32_t version;
 };
 const int32_t kSuccess = 0;
 const int32_t kIncomplete = 5;
@@ -41,7 +41,7 @@ int32_t EnumerateInstanceExtensionProperties(const char* layer, uint32_t* count,
         std::memset(&properties[i], 0, sizeof properties[i]);
         std::strncpy(properties[i].extensionName, kExtensions[i].name,
             sizeof properties[i].extensionName - 1);
-        properties[i].specVersion = kExtensions[i].version;
+        properties[i].version = kExtensions[i].version;
     }
     *count = given;
     return given < kExtensionCount ? kIncomplete : kSuccess;
