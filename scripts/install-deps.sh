@@ -12,7 +12,7 @@ test=(libgtest-dev xvfb xauth xdotool imagemagick x11-utils python3 xscreensaver
     clang libclang-rt-14-dev xclip libx11-dev x11-apps xfonts-base debhelper dpkg-dev lintian binutils ffmpeg
     xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils openbox
     sway grim swayidle wtype patchelf dbus-x11 strace jq)
-bench=(libbenchmark-dev xvfb xauth x11-utils xscreensaver-data-extra)
+bench=(libbenchmark-dev dpkg-dev xvfb xauth x11-utils xscreensaver-data-extra)
 deb=(debhelper dpkg-dev lintian)
 
 wanted=()

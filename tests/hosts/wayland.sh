@@ -105,6 +105,13 @@ wait_lit() {
     done
     fail "$2: no picture in $3"
 }
+# no_gl PID NAME: nothing of GL or EGL is loaded into the process (the software path draws
+# into shared-memory buffers of its own; SDL would otherwise bring up Mesa's EGL).
+no_gl() {
+    local loaded
+    loaded=$(grep -oE '/[^ ]*lib(EGL|GL|GLX|vulkan)[^/ ]*\.so[^ ]*' "/proc/$1/maps" | sort -u || true)
+    [ -z "$loaded" ] || fail "$2: GL is loaded: $loaded"
+}
 # The picture in AREA is lit, the BARS are black, and half a second later the colours have
 # moved on, with no picture being drawn (each is drawn at once and held for ten seconds).
 #   check_saver NAME PID AREA BAR...
@@ -112,6 +119,7 @@ check_saver() {
     local name=$1 pid=$2 area=$3 bar lit changed
     shift 3
     wait_lit "$pid" "$name" "$area"
+    no_gl "$pid" "$name"
     sleep 0.5
     shot "$name-1"
     sleep 0.5
@@ -169,6 +177,7 @@ sway_alive "window"
 pid=$!
 sleep 1.5
 shot config
+no_gl "$pid" config
 status=0
 wait "$pid" || status=$?
 [ "$status" -eq 0 ] || fail "config ended with status $status"
@@ -419,6 +428,35 @@ check_known "known colours, full screen on 1920 x 1080" "$pid" 0 0 1920 1080
 kill "$pid"; wait "$pid" 2>/dev/null || true
 sway_ipc output HEADLESS-1 resolution 1280x1024 >/dev/null
 sway_alive "known colours"
+
+# Out of sight the compositor asks for no frame, and none is presented: a window moved to
+# another workspace is painted no more until it comes back, and then at once again. The
+# output runs at 60 frames a second, the saver's own pace beside it.
+start=$(date +%s.%N)
+"${wayland[@]}" WHIRLPANE_PRESENT_TIMING=1 "$whirlpane" run --window "${saver[@]}" \
+    >"$work/hidden.log" 2>&1 &
+pid=$!
+wait_lit "$pid" "out of sight" 640x480+320+272
+sway_ipc "[pid=$pid] move to workspace 2" >/dev/null
+hidden=$(date +%s.%N)
+sleep 3
+sway_ipc "[pid=$pid] move to workspace 1" "; workspace 1" >/dev/null
+sleep 0.5
+shot back-1
+sleep 0.5
+shot back-2
+changed=$(compare -metric AE -extract 640x480+320+272 "$work/back-1.png" "$work/back-2.png" \
+    null: 2>&1 || true)
+above "${changed%% *}" 50000 || fail "out of sight: back in sight, only $changed pixels changed"
+kill -TERM "$pid"
+wait "$pid" || true
+frames=$(sed -n 's/^present timing: .*: \([0-9]*\) frames, .*/\1/p' "$work/hidden.log")
+[ -n "$frames" ] || fail "out of sight: no present timing"
+# In sight some (hidden - start) + 1 s, at 60 frames a second at most; three seconds out of it.
+most=$(awk -v s="$start" -v h="$hidden" 'BEGIN { printf "%d", 60 * (h - s + 1) + 30 }')
+[ "$frames" -le "$most" ] || fail "out of sight: $frames frames presented, more than the $most of the time in sight"
+echo "out of sight: $frames frames presented (at most $most in sight)"
+sway_alive "out of sight"
 
 # The compositor gone under a running saver: it says so and ends, as when X goes.
 "${wayland[@]}" "$whirlpane" run "${saver[@]}" >"$work/lost.log" 2>&1 &

@@ -4,6 +4,7 @@
 #include "MonitorLayout.h"
 #include "XImagePainter.h"
 #include "WaylandConnectionLoss.h"
+#include "WindowWithoutGL.h"
 #include "XFullScreen.h"
 
 #include <cstring>
@@ -65,8 +66,8 @@ SDL_Window* OwnWindowScreen::MakeWindow(const char*, bool*, std::string* error)
         }
     }
     // The module names its screen for itself; the desktop lists the application.
-    SDL_Window* window = SDL_CreateWindow(kApplicationTitle, place.x, place.y, place.w,
-        place.h, flags);
+    SDL_Window* window = CreateWindowForSoftwarePath(kApplicationTitle, place.x, place.y,
+        place.w, place.h, flags);
     if (window == nullptr)
         *error = std::string("cannot create the screen's window: ") + SDL_GetError();
     else if (style_.fullScreen && onX && !spanning)

@@ -211,7 +211,7 @@ UIClock::time_point SdlScreen::Tick(UIClock::time_point now)
         SDL_GetWindowSize(window_, nullptr, &windowHeight);
         changed |= frameRate_->Update(now, windowHeight);
     }
-    if (changed || redraw_)
+    if (changed || redraw_ || unshown_)
         Present();
 
     nextPresent_ += period_;
@@ -226,7 +226,8 @@ void SdlScreen::Present()
     PresentTiming::Clock::time_point start;
     if (timing_ != nullptr)
         start = PresentTiming::Clock::now();
-    if (!painter_->Paint(frameBuffer_, width_, height_, pixelTable_, redraw_, overlay))
+    unshown_ = !painter_->Paint(frameBuffer_, width_, height_, pixelTable_, redraw_, overlay);
+    if (unshown_)
         return;
     if (timing_ != nullptr)
         timing_->FrameShown(start, PresentTiming::Clock::now());

@@ -79,6 +79,7 @@ private:
     bool open_ = false;
     bool shown_ = false;
     bool redraw_ = true;
+    bool unshown_ = false; // a change that the painter could not draw yet: tried again
     bool stopped_ = false;
     SDL_Window* window_ = nullptr;
     std::unique_ptr<ScreenPainter> painter_;
