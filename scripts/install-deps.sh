@@ -10,7 +10,7 @@ build=(cmake make g++ pkg-config libpng-dev libgif-dev libvpx-dev libsdl2-dev li
 test=(libgtest-dev xvfb xauth xdotool imagemagick x11-utils python3 xscreensaver xsecurelock
     mate-screensaver dbus-daemon dconf-gsettings-backend libglib2.0-bin libxml2-utils
     clang libclang-rt-14-dev xclip libx11-dev x11-apps xfonts-base debhelper dpkg-dev lintian binutils ffmpeg
-    xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils openbox
+    xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils openbox i3-wm xfwm4 xfce4-panel
     sway grim swayidle wtype)
 bench=(libbenchmark-dev xvfb xauth x11-utils xscreensaver-data-extra)
 deb=(debhelper dpkg-dev lintian)

@@ -1,5 +1,6 @@
 // A window of someone else's for the saver to draw into, as XScreenSaver's preview gives one:
-// it prints its id, then obeys lines on standard input ("resize W H", "destroy", "quit").
+// it prints its id, then obeys lines on standard input ("resize W H", "move X Y", "raise",
+// "unmap", "map", "grab-keyboard" as an open menu holds it, "destroy", "quit").
 //   x-window [WIDTH HEIGHT [DEPTH]]: DEPTH asks for a TrueColor visual of that depth instead
 //   of the screen's own (32: one with alpha, beside a screen of 24 or 30 bits).
 #include <X11/Xlib.h>
@@ -53,6 +54,25 @@ int main(int argc, char** argv)
         if (command == "resize") {
             words >> width >> height;
             XResizeWindow(display, window, width, height);
+        } else if (command == "move") {
+            int x = 0;
+            int y = 0;
+            words >> x >> y;
+            XMoveWindow(display, window, x, y);
+        } else if (command == "raise") {
+            XRaiseWindow(display, window);
+        } else if (command == "unmap") {
+            XUnmapWindow(display, window);
+        } else if (command == "map") {
+            XMapWindow(display, window);
+        } else if (command == "grab-keyboard") {
+            int status = XGrabKeyboard(display, window, True, GrabModeAsync, GrabModeAsync,
+                CurrentTime);
+            if (status != GrabSuccess) {
+                std::printf("grab failed: %d\n", status);
+                std::fflush(stdout);
+                continue;
+            }
         } else if (command == "destroy") {
             XDestroyWindow(display, window);
         } else if (command == "quit") {

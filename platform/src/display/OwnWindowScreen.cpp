@@ -4,8 +4,10 @@
 #include "MonitorLayout.h"
 #include "XImagePainter.h"
 #include "WaylandConnectionLoss.h"
-#include "XFullScreen.h"
+#include "XInputGrab.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace platform {
@@ -14,6 +16,10 @@ namespace {
 
 // A mouse that moves more than this many pixels from where it was first seen is the user.
 const int kPointerSlack = 10;
+
+// How long another client may hold the keyboard or the pointer (a menu still open) before
+// the user is told that the saver could not take it.
+constexpr auto kGrabPatience = std::chrono::seconds(1);
 
 } // namespace
 
@@ -36,13 +42,22 @@ SDL_Window* OwnWindowScreen::MakeWindow(const char*, bool*, std::string* error)
     if (style_.resizable)
         flags |= SDL_WINDOW_RESIZABLE;
     const char* driver = SDL_GetCurrentVideoDriver();
-    bool onX = driver != nullptr && std::strcmp(driver, "x11") == 0;
-    bool spanning = false;
+    overX_ = style_.fullScreen && driver != nullptr && std::strcmp(driver, "x11") == 0;
     areas_.clear();
-    if (style_.fullScreen) {
-        // Full screen on X is the window manager's doing; with none (a bare X server, Xvfb)
-        // the window would keep its first size while SDL believed it covered the screen. So
-        // it is made to cover the screen from the start, and without a frame.
+    if (overX_) {
+        // As X screen savers do: one window over every monitor that no window manager
+        // places, frames or stacks below its panels, with the keyboard and the pointer
+        // taken (XInputGrab.h). Measured under openbox, i3 and xfwm4 with its panel, each of
+        // which handles full screen over several monitors its own way, or not at all.
+        flags |= SDL_WINDOW_BORDERLESS;
+        MonitorLayout layout = LayOutMonitors(DisplayBounds());
+        if (layout.areas.empty())
+            layout.bounds = SDL_Rect { 0, 0, style_.width, style_.height };
+        place = layout.bounds;
+        if (layout.areas.size() > 1)
+            areas_ = layout.areas;
+        SDL_SetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT, "1");
+    } else if (style_.fullScreen) {
         flags |= SDL_WINDOW_BORDERLESS;
         MonitorLayout layout = LayOutMonitors(DisplayBounds());
         SDL_Rect first {};
@@ -53,13 +68,8 @@ SDL_Window* OwnWindowScreen::MakeWindow(const char*, bool*, std::string* error)
             // too.
             place = layout.bounds;
             areas_ = layout.areas;
-            spanning = true;
         } else {
-            // On X not full screen in SDL's sense either, whose showing waits for a window
-            // manager's answer (XFullScreen.h): a window manager is told before the window
-            // is first shown.
-            if (!onX)
-                flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+            flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
             if (SDL_GetDisplayBounds(0, &place) != 0)
                 place = SDL_Rect { 0, 0, style_.width, style_.height };
         }
@@ -68,10 +78,10 @@ SDL_Window* OwnWindowScreen::MakeWindow(const char*, bool*, std::string* error)
     PreferColormapVisual();
     SDL_Window* window = SDL_CreateWindow(kApplicationTitle, place.x, place.y, place.w,
         place.h, flags);
+    if (overX_)
+        SDL_ResetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT);
     if (window == nullptr)
         *error = std::string("cannot create the screen's window: ") + SDL_GetError();
-    else if (style_.fullScreen && onX && !spanning)
-        StartFullScreen(window, place);
     return window;
 }
 
@@ -85,6 +95,10 @@ void OwnWindowScreen::ShowWindow()
     SDL_ShowWindow(Window());
     if (style_.fullScreen)
         SDL_RaiseWindow(Window());
+    if (overX_) {
+        grabDeadline_ = UIClock::now() + kGrabPatience;
+        TakeInput();
+    }
     if (style_.hidePointer && SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE) {
         SDL_ShowCursor(SDL_DISABLE);
         pointerHidden_ = true;
@@ -93,8 +107,10 @@ void OwnWindowScreen::ShowWindow()
 
 void OwnWindowScreen::ReleaseWindow()
 {
-    if (Window() != nullptr)
+    if (Window() != nullptr) {
+        grab_.Release(Window());
         SDL_DestroyWindow(Window());
+    }
     if (pointerHidden_)
         SDL_ShowCursor(SDL_ENABLE);
     pointerHidden_ = false;
@@ -103,7 +119,21 @@ void OwnWindowScreen::ReleaseWindow()
 bool OwnWindowScreen::WindowLost()
 {
     EndIfWaylandConnectionLost(Window());
+    if (overX_ && !grab_.Complete() && !grabReported_)
+        TakeInput();
     return false;
+}
+
+void OwnWindowScreen::TakeInput()
+{
+    std::string missing = grab_.TryGrab(Window());
+    if (missing.empty() || UIClock::now() < grabDeadline_)
+        return;
+    // Input on the screen still ends it, but what is typed or clicked elsewhere goes to
+    // whoever holds the grab, unseen by the saver: the user is told.
+    std::fprintf(stderr, "%s: cannot take %s: input may reach other windows\n",
+        program_invocation_short_name, missing.c_str());
+    grabReported_ = true;
 }
 
 bool OwnWindowScreen::IsOurs(Uint32 windowID) const

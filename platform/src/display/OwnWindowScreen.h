@@ -2,6 +2,7 @@
 #pragma once
 
 #include "SdlScreen.h"
+#include "XInputGrab.h"
 
 namespace platform {
 
@@ -28,10 +29,15 @@ private:
 
     bool IsOurs(Uint32 windowID) const;
     void FollowPointer(int x, int y);
+    void TakeInput();
 
     const WindowStyle style_;
     std::vector<SDL_Rect> areas_; // one for each monitor, when full screen spans several
     // The UI thread's own.
+    bool overX_ = false; // full screen on X: an override-redirect window with input grabbed
+    XInputGrab grab_;
+    UIClock::time_point grabDeadline_ {};
+    bool grabReported_ = false;
     bool pointerHidden_ = false;
     bool pointerAnchored_ = false;
     int anchorX_ = 0;
