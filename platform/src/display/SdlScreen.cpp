@@ -2,7 +2,11 @@
 
 #include "FrameConversion.h"
 #include "PresentationError.h"
+#include "XVisibility.h"
 
+#include <platform/ThreadHold.h>
+
+#include <algorithm>
 #include <cstring>
 
 namespace platform {
@@ -13,6 +17,9 @@ namespace {
 // forwarded connection), where every frame shown is copied or sent on once more: 30 frames a
 // second are plenty there, and cost half of what the usual 60 would.
 const int kFallbackRefreshRate = 30;
+
+// X says nothing when DPMS powers the screen off or on: it is asked this often.
+constexpr auto kPowerCheckInterval = std::chrono::seconds(1);
 
 } // namespace
 
@@ -52,6 +59,10 @@ bool SdlScreen::OpenOnUIThread(const char* title, std::string* error)
         return false;
     }
     WaitOnDisplayOf(window_);
+    if (WatchXVisibility(window_)) {
+        visibilityWatched_ = true;
+        keptSysWmState_ = SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    }
     painter_ = MakeScreenPainter(window_, software, width_, height_, error);
     if (painter_ == nullptr) {
         CloseOnUIThread();
@@ -119,6 +130,9 @@ void SdlScreen::AbandonOnUIThread()
 {
     if (open_)
         RemoveUIClient(this);
+    if (hidden_ != 0)
+        HoldSpawnedThreads(false);
+    hidden_ = 0;
     ReportTiming();
     // Never freed: the process ends before anything could use them again, and its end gives
     // back the painter's memory, the window and the display connection (with video held).
@@ -137,6 +151,12 @@ void SdlScreen::CloseOnUIThread()
 {
     if (open_)
         RemoveUIClient(this);
+    if (hidden_ != 0)
+        HoldSpawnedThreads(false);
+    hidden_ = 0;
+    if (visibilityWatched_ && keptSysWmState_ == SDL_DISABLE)
+        SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
+    visibilityWatched_ = false;
     ReportTiming();
     timing_.reset();
     frameRate_.reset();
@@ -176,7 +196,64 @@ void SdlScreen::HandleEvent(const SDL_Event& event)
         painter_->Reset();
         redraw_ = true;
     }
+    FollowVisibility(event);
     WindowEvent(event);
+}
+
+void SdlScreen::FollowVisibility(const SDL_Event& event)
+{
+    if (event.type == SDL_WINDOWEVENT && event.window.windowID == SDL_GetWindowID(window_)) {
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_HIDDEN:
+            SetHidden(kUnmapped, true);
+            break;
+        case SDL_WINDOWEVENT_SHOWN:
+            SetHidden(kUnmapped, false);
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            SetHidden(kMinimized, true);
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            SetHidden(kMinimized, false);
+            break;
+        }
+        return;
+    }
+    if (!visibilityWatched_)
+        return;
+    switch (XVisibilityChange(event, window_)) {
+    case XVisibility::Covered:
+        SetHidden(kCovered, true);
+        break;
+    case XVisibility::Seen:
+        SetHidden(kCovered, false);
+        break;
+    case XVisibility::Unchanged:
+        break;
+    }
+}
+
+void SdlScreen::SetHidden(Hidden reason, bool hidden)
+{
+    unsigned was = hidden_;
+    hidden_ = hidden ? hidden_ | reason : hidden_ & ~reason;
+    if ((was != 0) == (hidden_ != 0))
+        return;
+    HoldSpawnedThreads(hidden_ != 0);
+    if (hidden_ == 0) {
+        // What was shown before may be gone; the picture is shown whole at this turn.
+        redraw_ = true;
+        nextPresent_ = UIClock::now();
+    }
+}
+
+void SdlScreen::CheckPower(UIClock::time_point now)
+{
+    if (!visibilityWatched_ || now < nextPowerCheck_)
+        return;
+    nextPowerCheck_ = now + kPowerCheckInterval;
+    SetHidden(kPoweredOff, XScreenPoweredOff(window_));
 }
 
 UIClock::time_point SdlScreen::Tick(UIClock::time_point now)
@@ -185,8 +262,13 @@ UIClock::time_point SdlScreen::Tick(UIClock::time_point now)
         StopDrawing();
     if (!shown_ || stopped_)
         return UIClock::time_point::max();
+    CheckPower(now);
+    if (hidden_ != 0) {
+        // Only a screen powered off is looked at again by the clock; the rest X reports.
+        return hidden_ == kPoweredOff ? nextPowerCheck_ : UIClock::time_point::max();
+    }
     if (now < nextPresent_)
-        return nextPresent_;
+        return std::min(nextPresent_, visibilityWatched_ ? nextPowerCheck_ : nextPresent_);
 
     rgb_color palette[256];
     bool recoloured = false;
@@ -215,7 +297,7 @@ UIClock::time_point SdlScreen::Tick(UIClock::time_point now)
     nextPresent_ += period_;
     if (nextPresent_ <= now)
         nextPresent_ = now + period_;
-    return nextPresent_;
+    return visibilityWatched_ ? std::min(nextPresent_, nextPowerCheck_) : nextPresent_;
 }
 
 void SdlScreen::Present()

@@ -51,6 +51,17 @@ protected:
     // The window is gone: drawing stops for good and the host is told.
     void StopDrawing();
 
+    // Why the window cannot be seen, one bit each. While any holds, nothing is presented and
+    // the threads that draw and cycle the colours sleep (platform/ThreadHold.h); once none
+    // does, the picture is shown again at once.
+    enum Hidden : unsigned {
+        kUnmapped = 1,
+        kMinimized = 2,
+        kCovered = 4,   // by other windows, whole
+        kPoweredOff = 8 // the screen, by DPMS
+    };
+    void SetHidden(Hidden reason, bool hidden);
+
 private:
     bool OpenOnUIThread(const char* title, std::string* error);
     void CloseOnUIThread();
@@ -58,6 +69,8 @@ private:
     void ReportTiming();
 
     void HandleEvent(const SDL_Event& event) final;
+    void FollowVisibility(const SDL_Event& event);
+    void CheckPower(UIClock::time_point now);
     UIClock::time_point Tick(UIClock::time_point now) final;
     void Present();
 
@@ -87,6 +100,10 @@ private:
     uint32 pixelTable_[256] = {};
     UIClock::duration period_ {};
     UIClock::time_point nextPresent_ {};
+    unsigned hidden_ = 0;          // Hidden bits
+    bool visibilityWatched_ = false; // on X, with SDL's window-manager events on for it
+    int keptSysWmState_ = SDL_DISABLE;
+    UIClock::time_point nextPowerCheck_ {};
 };
 
 } // namespace platform
