@@ -12,7 +12,7 @@ test=(libgtest-dev xvfb xauth xdotool imagemagick x11-utils python3 xscreensaver
     clang libclang-rt-14-dev xclip libx11-dev x11-apps xfonts-base debhelper dpkg-dev lintian binutils ffmpeg
     xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils openbox i3-wm xfwm4 xfce4-panel
     sway grim swayidle wtype)
-bench=(libbenchmark-dev xvfb xauth x11-utils xscreensaver-data-extra)
+bench=(libbenchmark-dev xvfb xauth x11-utils xscreensaver-data-extra xdotool openbox imagemagick)
 deb=(debhelper dpkg-dev lintian)
 
 wanted=()
