@@ -5,7 +5,9 @@
 #include "XImagePainter.h"
 #include "WaylandConnectionLoss.h"
 #include "XInputGrab.h"
+#include "XMonitors.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -82,6 +84,10 @@ SDL_Window* OwnWindowScreen::MakeWindow(const char*, bool*, std::string* error)
         SDL_ResetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT);
     if (window == nullptr)
         *error = std::string("cannot create the screen's window: ") + SDL_GetError();
+    else if (overX_) {
+        covered_ = place;
+        WatchXMonitors(window);
+    }
     return window;
 }
 
@@ -124,6 +130,28 @@ bool OwnWindowScreen::WindowLost()
     return false;
 }
 
+void OwnWindowScreen::FollowMonitors()
+{
+    // A monitor came or went (SDL follows RandR): the window spans the monitors there are
+    // now, each with its picture, and nothing is drawn where none is any more.
+    std::vector<SDL_Rect> monitors = XMonitorBounds(Window());
+    MonitorLayout layout = LayOutMonitors(monitors.empty() ? DisplayBounds() : monitors);
+    if (layout.areas.empty())
+        return;
+    std::vector<SDL_Rect> areas = layout.areas.size() > 1 ? layout.areas : std::vector<SDL_Rect> {};
+    auto same = [](const SDL_Rect& a, const SDL_Rect& b) { return SDL_RectEquals(&a, &b); };
+    if (same(layout.bounds, covered_) && std::equal(areas.begin(), areas.end(), areas_.begin(),
+            areas_.end(), same))
+        return; // one change is told in several events
+    covered_ = layout.bounds;
+    areas_.clear();
+    if (layout.areas.size() > 1)
+        areas_ = layout.areas;
+    SDL_SetWindowPosition(Window(), layout.bounds.x, layout.bounds.y);
+    SDL_SetWindowSize(Window(), layout.bounds.w, layout.bounds.h);
+    AreasChanged();
+}
+
 void OwnWindowScreen::TakeInput()
 {
     std::string missing = grab_.TryGrab(Window());
@@ -162,6 +190,14 @@ void OwnWindowScreen::FollowPointer(int x, int y)
 void OwnWindowScreen::WindowEvent(const SDL_Event& event)
 {
     switch (event.type) {
+    case SDL_DISPLAYEVENT:
+        if (overX_)
+            FollowMonitors();
+        break;
+    case SDL_SYSWMEVENT:
+        if (overX_ && IsXMonitorChange(event, Window()))
+            FollowMonitors();
+        break;
     case SDL_WINDOWEVENT:
         if (event.window.windowID != SDL_GetWindowID(Window()))
             break;

@@ -30,12 +30,14 @@ private:
     bool IsOurs(Uint32 windowID) const;
     void FollowPointer(int x, int y);
     void TakeInput();
+    void FollowMonitors();
 
     const WindowStyle style_;
     std::vector<SDL_Rect> areas_; // one for each monitor, when full screen spans several
     // The UI thread's own.
     bool overX_ = false; // full screen on X: an override-redirect window with input grabbed
     XInputGrab grab_;
+    SDL_Rect covered_ {}; // what the window spans
     UIClock::time_point grabDeadline_ {};
     bool grabReported_ = false;
     bool pointerHidden_ = false;

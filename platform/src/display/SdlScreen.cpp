@@ -180,6 +180,15 @@ void SdlScreen::ReportTiming()
     timing_->Report(width_, height_, windowWidth, windowHeight);
 }
 
+void SdlScreen::AreasChanged()
+{
+    if (painter_ == nullptr)
+        return;
+    painter_->SetAreas(PictureAreas());
+    redraw_ = true;
+    nextPresent_ = UIClock::now();
+}
+
 void SdlScreen::StopDrawing()
 {
     if (stopped_)

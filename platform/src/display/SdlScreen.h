@@ -46,6 +46,9 @@ protected:
     virtual std::vector<SDL_Rect> PictureAreas() const { return {}; }
 
     SDL_Window* Window() const { return window_; }
+    // PictureAreas has changed (monitors came or went): the painter takes the new ones and
+    // the whole window is drawn again at once.
+    void AreasChanged();
     // The whole window is to be drawn again at the next refresh.
     void Redraw() { redraw_ = true; }
     // The window is gone: drawing stops for good and the host is told.
