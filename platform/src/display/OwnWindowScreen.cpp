@@ -60,21 +60,11 @@ SDL_Window* OwnWindowScreen::MakeWindow(const char*, bool*, std::string* error)
             areas_ = layout.areas;
         SDL_SetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT, "1");
     } else if (style_.fullScreen) {
-        flags |= SDL_WINDOW_BORDERLESS;
-        MonitorLayout layout = LayOutMonitors(DisplayBounds());
-        SDL_Rect first {};
-        bool one = SDL_GetDisplayBounds(0, &first) == 0 && SDL_RectEquals(&first, &layout.bounds);
-        if (!layout.areas.empty() && !one) {
-            // SDL's full screen is one monitor's; one window over all of them, each showing
-            // a picture of its own (mirrored ones sharing the largest's), covers the others
-            // too.
-            place = layout.bounds;
-            areas_ = layout.areas;
-        } else {
-            flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-            if (SDL_GetDisplayBounds(0, &place) != 0)
-                place = SDL_Rect { 0, 0, style_.width, style_.height };
-        }
+        // Elsewhere (Wayland) a window is full screen on one output, chosen by where it is
+        // placed; each further output gets a window of its own (MakeMoreWindows).
+        flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP;
+        place = SDL_Rect { SDL_WINDOWPOS_CENTERED_DISPLAY(0), SDL_WINDOWPOS_CENTERED_DISPLAY(0),
+            style_.width, style_.height };
     }
     // The module names its screen for itself; the desktop lists the application.
     PreferColormapVisual();
@@ -89,6 +79,25 @@ SDL_Window* OwnWindowScreen::MakeWindow(const char*, bool*, std::string* error)
         WatchXMonitors(window);
     }
     return window;
+}
+
+std::vector<SDL_Window*> OwnWindowScreen::MakeMoreWindows()
+{
+    std::vector<SDL_Window*> windows;
+    if (!style_.fullScreen || overX_)
+        return windows;
+    for (int display = 1; display < SDL_GetNumVideoDisplays(); display++) {
+        SDL_Window* window = SDL_CreateWindow(kApplicationTitle,
+            SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+            style_.width, style_.height,
+            SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP);
+        if (window != nullptr)
+            windows.push_back(window);
+        else
+            std::fprintf(stderr, "%s: output %d stays uncovered: %s\n",
+                program_invocation_short_name, display + 1, SDL_GetError());
+    }
+    return windows;
 }
 
 std::vector<SDL_Rect> OwnWindowScreen::PictureAreas() const
@@ -167,7 +176,7 @@ void OwnWindowScreen::TakeInput()
 bool OwnWindowScreen::IsOurs(Uint32 windowID) const
 {
     // Input that SDL cannot place in a window (no window has the focus) counts as well.
-    return windowID == 0 || windowID == SDL_GetWindowID(Window());
+    return windowID == 0 || IsScreenWindow(windowID);
 }
 
 void OwnWindowScreen::FollowPointer(int x, int y)
@@ -199,7 +208,7 @@ void OwnWindowScreen::WindowEvent(const SDL_Event& event)
             FollowMonitors();
         break;
     case SDL_WINDOWEVENT:
-        if (event.window.windowID != SDL_GetWindowID(Window()))
+        if (!IsScreenWindow(event.window.windowID))
             break;
         switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:

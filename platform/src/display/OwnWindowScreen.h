@@ -25,6 +25,7 @@ private:
     void ReleaseWindow() override;
     void WindowEvent(const SDL_Event& event) override;
     std::vector<SDL_Rect> PictureAreas() const override;
+    std::vector<SDL_Window*> MakeMoreWindows() override;
     bool WindowLost() override;
 
     bool IsOurs(Uint32 windowID) const;

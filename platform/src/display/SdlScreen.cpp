@@ -7,6 +7,8 @@
 #include <platform/ThreadHold.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace platform {
@@ -69,6 +71,20 @@ bool SdlScreen::OpenOnUIThread(const char* title, std::string* error)
         return false;
     }
     painter_->SetAreas(PictureAreas());
+    for (SDL_Window* window : MakeMoreWindows()) {
+        std::string failure;
+        MoreWindow more;
+        more.window = window;
+        more.painter = MakeScreenPainter(window, software, width_, height_, &failure);
+        if (more.painter == nullptr) {
+            // The other outputs still show the picture: this one is told of, and left.
+            std::fprintf(stderr, "%s: one output stays uncovered: %s\n",
+                program_invocation_short_name, failure.c_str());
+            SDL_DestroyWindow(window);
+            continue;
+        }
+        more_.push_back(std::move(more));
+    }
     if (showFrameRate_)
         frameRate_ = std::make_unique<FrameRateOverlay>();
     timing_ = PresentTiming::FromEnvironment();
@@ -89,6 +105,8 @@ bool SdlScreen::OpenOnUIThread(const char* title, std::string* error)
         std::lock_guard<std::mutex> lock(paletteLock_);
         shownGeneration_ = paletteGeneration_;
         painter_->SetPalette(palette_, pixelTable_);
+        for (MoreWindow& more : more_)
+            more.painter->SetPalette(palette_, more.pixelTable);
     }
     AddUIClient(this);
     open_ = true;
@@ -101,6 +119,10 @@ void SdlScreen::Show()
         if (!open_ || shown_ || stopped_)
             return;
         ShowWindow();
+        for (MoreWindow& more : more_) {
+            SDL_ShowWindow(more.window);
+            SDL_RaiseWindow(more.window);
+        }
         shown_ = true;
         redraw_ = true;
         nextPresent_ = UIClock::now();
@@ -139,6 +161,11 @@ void SdlScreen::AbandonOnUIThread()
     if (painter_ != nullptr)
         painter_->LeaveToProcessEnd();
     (void) painter_.release();
+    for (MoreWindow& more : more_) {
+        more.painter->LeaveToProcessEnd();
+        (void) more.painter.release();
+    }
+    more_.clear();
     (void) frameRate_.release();
     window_ = nullptr;
     open_ = false;
@@ -161,6 +188,11 @@ void SdlScreen::CloseOnUIThread()
     timing_.reset();
     frameRate_.reset();
     painter_.reset();
+    for (MoreWindow& more : more_) {
+        more.painter.reset();
+        SDL_DestroyWindow(more.window);
+    }
+    more_.clear();
     ReleaseWindow();
     window_ = nullptr;
     open_ = false;
@@ -178,6 +210,14 @@ void SdlScreen::ReportTiming()
     int windowHeight = 0;
     SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
     timing_->Report(width_, height_, windowWidth, windowHeight);
+}
+
+bool SdlScreen::IsScreenWindow(Uint32 windowID) const
+{
+    if (windowID == SDL_GetWindowID(window_))
+        return true;
+    return std::any_of(more_.begin(), more_.end(),
+        [windowID](const MoreWindow& more) { return windowID == SDL_GetWindowID(more.window); });
 }
 
 void SdlScreen::AreasChanged()
@@ -293,6 +333,10 @@ UIClock::time_point SdlScreen::Tick(UIClock::time_point now)
     // itself; only then is it worth looking whether any pixel changed. The copy may then be
     // older than the last frame shown, which costs at most one frame drawn again.
     bool changed = recoloured && painter_->SetPalette(palette, pixelTable_);
+    if (recoloured) {
+        for (MoreWindow& more : more_)
+            changed |= more.painter->SetPalette(palette, more.pixelTable);
+    }
     if (!changed)
         changed = TakeFrame(frameBuffer_, lastLook_.data(), lastLook_.size());
     if (frameRate_ != nullptr) {
@@ -315,7 +359,11 @@ void SdlScreen::Present()
     PresentTiming::Clock::time_point start;
     if (timing_ != nullptr)
         start = PresentTiming::Clock::now();
-    if (!painter_->Paint(frameBuffer_, width_, height_, pixelTable_, redraw_, overlay))
+    bool painted = painter_->Paint(frameBuffer_, width_, height_, pixelTable_, redraw_, overlay);
+    for (MoreWindow& more : more_)
+        painted |= more.painter->Paint(frameBuffer_, width_, height_, more.pixelTable, redraw_,
+            nullptr);
+    if (!painted)
         return;
     if (timing_ != nullptr)
         timing_->FrameShown(start, PresentTiming::Clock::now());

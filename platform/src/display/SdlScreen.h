@@ -44,6 +44,12 @@ protected:
     // The parts of the window that each show the picture, asked once the window is made
     // (ScreenPainter::SetAreas). None: the whole window.
     virtual std::vector<SDL_Rect> PictureAreas() const { return {}; }
+    // Further windows, made hidden, that each show the whole picture too: one for each
+    // further output, where one window cannot span them (Wayland). Asked once the first
+    // window has its painter; shown and released with it.
+    virtual std::vector<SDL_Window*> MakeMoreWindows() { return {}; }
+    // Whether the window of that id is one of the screen's.
+    bool IsScreenWindow(Uint32 windowID) const;
 
     SDL_Window* Window() const { return window_; }
     // PictureAreas has changed (monitors came or went): the painter takes the new ones and
@@ -96,6 +102,12 @@ private:
     bool stopped_ = false;
     SDL_Window* window_ = nullptr;
     std::unique_ptr<ScreenPainter> painter_;
+    struct MoreWindow {
+        SDL_Window* window = nullptr;
+        std::unique_ptr<ScreenPainter> painter;
+        uint32 pixelTable[256] = {};
+    };
+    std::vector<MoreWindow> more_;
     std::unique_ptr<FrameRateOverlay> frameRate_;
     std::unique_ptr<PresentTiming> timing_; // only when the environment asks for it
     std::vector<uint8> lastLook_; // the frame buffer as last looked at
