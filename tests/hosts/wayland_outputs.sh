@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Full screen on a headless sway with two or three outputs of different sizes (the further
 # ones made with `swaymsg create_output`): each output shows the whole picture with black
-# bars, seen with grim, and a key ends the saver.
-#   wayland_outputs.sh WHIRLPANE 2|3
+# bars, seen with grim, and a key ends the saver. With --plug the third output is made while
+# the saver runs, and then the second is switched off: the new one shows the picture at once,
+# and the saver goes on on the others.
+#   wayland_outputs.sh WHIRLPANE 2|3 [--plug]
 set -euo pipefail
 whirlpane=$1
 count=$2
+plug=${3:-}
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/test_users.sh"
 
@@ -65,9 +68,10 @@ for _ in $(seq 100); do
 done
 # Each new output takes its place from the configuration.
 socket=$(ls "$work"/run/sway-ipc.*.sock)
-for _ in $(seq 2 "$count"); do
-    as_wayland SWAYSOCK="$socket" swaymsg create_output >/dev/null || fail "no output made"
-done
+swaymsg() { as_wayland SWAYSOCK="$socket" swaymsg "$@" >/dev/null || fail "swaymsg $* failed"; }
+made=$count
+[ -n "$plug" ] && made=$((count - 1))
+for _ in $(seq 2 "$made"); do swaymsg create_output; done
 
 lit=(1280x960+0+32 768x576+1408+224)
 bars=(1280x32+0+0 1280x32+0+992 128x576+1280+224 128x576+2176+224)
@@ -87,22 +91,45 @@ all_lit() {
 "${wayland[@]}" "$whirlpane" run --seconds 30 --drawing-speed 11 --drawing-gap 10 \
     --cycle-speed 10 >"$work/saver.log" 2>&1 &
 pid=$!
-for _ in $(seq 50); do
-    sleep 0.2
-    kill -0 "$pid" 2>/dev/null || fail "the saver ended before it was seen"
-    shot lit 2>/dev/null || continue
-    all_lit lit && break
-done
-sleep 0.5
-shot outputs
-for area in "${lit[@]}"; do
-    share=$(lit_share outputs "$area")
-    awk -v s="$share" 'BEGIN { exit !(s > 0.5) }' || fail "only $share of $area shows the picture"
-done
-for bar in "${bars[@]}"; do
-    max=$(convert "$work/outputs.png" -crop "$bar" +repage -format '%[fx:maxima]' info:)
-    [ "$max" = 0 ] || fail "the bar $bar is not black ($max)"
-done
+# check_outputs NAME: every output in `lit` shows the picture and every bar is black.
+check_outputs() {
+    for _ in $(seq 50); do
+        sleep 0.2
+        kill -0 "$pid" 2>/dev/null || fail "$1: the saver ended"
+        shot lit 2>/dev/null || continue
+        all_lit lit && break
+    done
+    sleep 0.5
+    shot "$1"
+    local area bar share max
+    for area in "${lit[@]}"; do
+        share=$(lit_share "$1" "$area")
+        awk -v s="$share" 'BEGIN { exit !(s > 0.5) }' || fail "$1: only $share of $area shows the picture"
+    done
+    for bar in "${bars[@]}"; do
+        max=$(convert "$work/$1.png" -crop "$bar" +repage -format '%[fx:maxima]' info:)
+        [ "$max" = 0 ] || fail "$1: the bar $bar is not black ($max)"
+    done
+}
+if [ -n "$plug" ]; then
+    # The last output's picture and bars are looked at once it is made.
+    all=("${lit[@]}")
+    all_bars=("${bars[@]}")
+    lit=("${all[@]:0:$made}")
+    bars=("${all_bars[@]:0:$((2 * made))}")
+    check_outputs before
+    swaymsg create_output
+    lit=("${all[@]}")
+    bars=("${all_bars[@]}")
+    check_outputs plugged
+    # sway 1.7 has no "unplug"; an output disabled is gone from its clients as well.
+    swaymsg output HEADLESS-2 disable
+    lit=("${all[0]}" "${all[2]}")
+    bars=("${all_bars[@]:0:2}" "${all_bars[@]:4:2}")
+    check_outputs unplugged
+else
+    check_outputs outputs
+fi
 
 as_wayland wtype -s 300 -k space
 for _ in $(seq 30); do
@@ -114,4 +141,4 @@ status=0
 wait "$pid" || status=$?
 pid=
 [ "$status" -eq 0 ] || fail "ended with status $status after a key"
-echo "$count outputs on sway: each shows the whole picture"
+echo "$count outputs on sway${plug:+, the last plugged in and the second switched off}: each shows the whole picture"

@@ -200,8 +200,13 @@ void OwnWindowScreen::WindowEvent(const SDL_Event& event)
 {
     switch (event.type) {
     case SDL_DISPLAYEVENT:
+        // An output that comes or goes (Wayland's wl_output, as SDL tells it) gets or loses
+        // its window; on X the one window spans the monitors there are.
         if (overX_)
             FollowMonitors();
+        else if (style_.fullScreen && (event.display.event == SDL_DISPLAYEVENT_CONNECTED
+                     || event.display.event == SDL_DISPLAYEVENT_DISCONNECTED))
+            RemakeMoreWindows();
         break;
     case SDL_SYSWMEVENT:
         if (overX_ && IsXMonitorChange(event, Window()))

@@ -71,20 +71,8 @@ bool SdlScreen::OpenOnUIThread(const char* title, std::string* error)
         return false;
     }
     painter_->SetAreas(PictureAreas());
-    for (SDL_Window* window : MakeMoreWindows()) {
-        std::string failure;
-        MoreWindow more;
-        more.window = window;
-        more.painter = MakeScreenPainter(window, software, width_, height_, &failure);
-        if (more.painter == nullptr) {
-            // The other outputs still show the picture: this one is told of, and left.
-            std::fprintf(stderr, "%s: one output stays uncovered: %s\n",
-                program_invocation_short_name, failure.c_str());
-            SDL_DestroyWindow(window);
-            continue;
-        }
-        more_.push_back(std::move(more));
-    }
+    software_ = software;
+    AddMoreWindows();
     if (showFrameRate_)
         frameRate_ = std::make_unique<FrameRateOverlay>();
     timing_ = PresentTiming::FromEnvironment();
@@ -188,11 +176,7 @@ void SdlScreen::CloseOnUIThread()
     timing_.reset();
     frameRate_.reset();
     painter_.reset();
-    for (MoreWindow& more : more_) {
-        more.painter.reset();
-        SDL_DestroyWindow(more.window);
-    }
-    more_.clear();
+    ReleaseMoreWindows();
     ReleaseWindow();
     window_ = nullptr;
     open_ = false;
@@ -210,6 +194,54 @@ void SdlScreen::ReportTiming()
     int windowHeight = 0;
     SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
     timing_->Report(width_, height_, windowWidth, windowHeight);
+}
+
+void SdlScreen::AddMoreWindows()
+{
+    for (SDL_Window* window : MakeMoreWindows()) {
+        std::string failure;
+        MoreWindow more;
+        more.window = window;
+        more.painter = MakeScreenPainter(window, software_, width_, height_, &failure);
+        if (more.painter == nullptr) {
+            // The other outputs still show the picture: this one is told of, and left.
+            std::fprintf(stderr, "%s: one output stays uncovered: %s\n",
+                program_invocation_short_name, failure.c_str());
+            SDL_DestroyWindow(window);
+            continue;
+        }
+        more_.push_back(std::move(more));
+    }
+}
+
+void SdlScreen::ReleaseMoreWindows()
+{
+    for (MoreWindow& more : more_) {
+        more.painter.reset();
+        SDL_DestroyWindow(more.window);
+    }
+    more_.clear();
+}
+
+void SdlScreen::RemakeMoreWindows()
+{
+    if (!open_ || stopped_)
+        return;
+    ReleaseMoreWindows();
+    AddMoreWindows();
+    {
+        std::lock_guard<std::mutex> lock(paletteLock_);
+        for (MoreWindow& more : more_)
+            more.painter->SetPalette(palette_, more.pixelTable);
+    }
+    if (shown_) {
+        for (MoreWindow& more : more_) {
+            SDL_ShowWindow(more.window);
+            SDL_RaiseWindow(more.window);
+        }
+    }
+    redraw_ = true;
+    nextPresent_ = UIClock::now();
 }
 
 bool SdlScreen::IsScreenWindow(Uint32 windowID) const

@@ -50,6 +50,8 @@ protected:
     virtual std::vector<SDL_Window*> MakeMoreWindows() { return {}; }
     // Whether the window of that id is one of the screen's.
     bool IsScreenWindow(Uint32 windowID) const;
+    // The outputs changed: the further windows are made again, and shown if the screen is.
+    void RemakeMoreWindows();
 
     SDL_Window* Window() const { return window_; }
     // PictureAreas has changed (monitors came or went): the painter takes the new ones and
@@ -73,6 +75,8 @@ protected:
 
 private:
     bool OpenOnUIThread(const char* title, std::string* error);
+    void AddMoreWindows();
+    void ReleaseMoreWindows();
     void CloseOnUIThread();
     void AbandonOnUIThread();
     void ReportTiming();
@@ -96,6 +100,7 @@ private:
 
     // The UI thread's own.
     bool holdsVideo_ = false;
+    bool software_ = false;
     bool open_ = false;
     bool shown_ = false;
     bool redraw_ = true;
