@@ -24,19 +24,24 @@ fail() {
     exit 1
 }
 
-# Every time any thread of the saver has woken, in all.
+# Every time the saver's own threads have woken, in all: the main thread, the UI thread and
+# the module's. A sanitizer's runtime keeps a thread of its own that wakes by the clock.
 wake_ups() {
-    local task total=0 count
+    local task total=0 count name
     for task in /proc/"$pid"/task/*; do
+        read -r name <"$task/comm" 2>/dev/null || continue
+        [ "${task##*/}" = "$pid" ] || [ "$name" = ui ] || [ "$name" = "cycle colors" ] || continue
         count=$(awk '/ctxt_switches/ { s += $2 } END { print s + 0 }' "$task/status" 2>/dev/null || echo 0)
         total=$((total + count))
     done
     echo "$total"
 }
-# lit_share AREA: the share of the area's pixels on screen that are not black.
+# lit_share AREA: the share of the area's pixels on screen that show the picture: neither
+# black nor the white of an x-window that the saver has not drawn in yet.
 lit_share() {
     import -window root "$work/shot.png"
-    convert "$work/shot.png" -crop "$1" +repage -fill white +opaque black -format '%[fx:mean]' info:
+    convert "$work/shot.png" -crop "$1" +repage -fill black -opaque white -fill white \
+        +opaque black -format '%[fx:mean]' info:
 }
 wait_lit() {
     for _ in $(seq 1 50); do

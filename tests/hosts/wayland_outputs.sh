@@ -44,10 +44,21 @@ output HEADLESS-3 resolution 1280x720 position 2304 0
 xwayland disable
 default_border none
 CONFIG
+# As the user, with nothing of the caller's environment but a sanitizer's options; a leak
+# checker's suppressions take those of SDL's Wayland driver too.
+if [[ "${LSAN_OPTIONS:-}" =~ (^|:)suppressions=([^:]*) ]]; then
+    cat "${BASH_REMATCH[2]}" "$here/../sanitizers/wayland-lsan.supp" >"$work/lsan.supp"
+    chmod 644 "$work/lsan.supp"
+    LSAN_OPTIONS=${LSAN_OPTIONS/suppressions=${BASH_REMATCH[2]}/suppressions=$work/lsan.supp}
+fi
+sanitizers=()
+for variable in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS TSAN_OPTIONS; do
+    [ -n "${!variable:-}" ] && sanitizers+=("$variable=${!variable}")
+done
 as_user_env=(setpriv --reuid="$(id -u "$user")" --regid="$(id -g "$user")" --init-groups
     env -i HOME="$work/home" XDG_RUNTIME_DIR="$work/run" PATH=/usr/bin:/bin)
 wayland=("${as_user_env[@]}" WAYLAND_DISPLAY=wayland-1 XDG_CONFIG_HOME="$work/home/config"
-    XDG_DATA_HOME="$work/home/data")
+    XDG_DATA_HOME="$work/home/data" "${sanitizers[@]}")
 as_wayland() { "${wayland[@]}" "$@"; }
 fail() {
     echo "FAIL: $count outputs: $*"
