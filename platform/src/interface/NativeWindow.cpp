@@ -59,7 +59,13 @@ void NativeWindow::Open(const std::string& title, int x, int y, int width, int h
             height = screen.h;
         }
         PreferColormapVisual();
+        // A dialog, to the window manager: tiling ones float it instead of making it a tile.
+        bool floating = (dialog_ || floating_) && !fullScreen;
+        if (floating)
+            SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, "_NET_WM_WINDOW_TYPE_DIALOG");
         window_ = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
+        if (floating)
+            SDL_ResetHint(SDL_HINT_X11_WINDOW_TYPE);
         fullScreen_ = window_ != nullptr && fullScreen;
         // The X visuals SDL cannot draw into (8-bit PseudoColor, 30-bit TrueColor) are drawn
         // into by our own means; and SDL's software renderer on Wayland would draw into a
