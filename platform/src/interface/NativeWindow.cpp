@@ -59,7 +59,13 @@ void NativeWindow::Open(const std::string& title, int x, int y, int width, int h
             width = screen.w;
             height = screen.h;
         }
+        // A dialog, to the window manager: tiling ones float it instead of making it a tile.
+        bool floating = (dialog_ || floating_) && !fullScreen;
+        if (floating)
+            SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, "_NET_WM_WINDOW_TYPE_DIALOG");
         window_ = CreateWindowForSoftwarePath(title.c_str(), x, y, width, height, flags);
+        if (floating)
+            SDL_ResetHint(SDL_HINT_X11_WINDOW_TYPE);
         fullScreen_ = window_ != nullptr && fullScreen;
         // X windows are drawn into by our own means: SDL's window surface, under its software
         // renderer, is shared memory open to every user, and SDL cannot draw 8-bit
