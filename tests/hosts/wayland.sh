@@ -312,9 +312,12 @@ done
 kill -0 "$pid" 2>/dev/null && fail "swayidle: the saver runs on after a key"
 # The next second of idleness starts it again.
 again=
+# The newest saver other than the first: that one may still be ending (a sanitizer's exit is
+# slow), and pgrep would list both.
 for _ in $(seq 50); do
-    again=$(pgrep -u "$user" -x whirlpane || true)
-    [ -n "$again" ] && break
+    again=$(pgrep -n -u "$user" -x whirlpane || true)
+    [ -n "$again" ] && [ "$again" != "$pid" ] && break
+    again=
     sleep 0.1
 done
 [ -n "$again" ] || fail "swayidle did not start the saver again"
