@@ -59,8 +59,9 @@ int RunCommand(int argc, char** argv)
         return 1;
     }
 
+    const PresentationTraits& traits = TraitsOf(options.presentation);
     // Only the signals' thread runs yet, which reads no environment.
-    if (options.presentation != Presentation::kRecording) {
+    if (!traits.recordsFile) {
         std::string warning = AvoidSpecialXAuthority();
         if (!warning.empty())
             std::fprintf(stderr, "whirlpane: %s\n", warning.c_str());
@@ -83,7 +84,7 @@ int RunCommand(int argc, char** argv)
         return status;
     }
     int status = RunSaving(addon, store, options);
-    if (options.presentation == Presentation::kRecording && status == 0)
+    if (traits.recordsFile && status == 0)
         std::printf("%s\n", options.recordPath.c_str());
     Session::Current().RaiseSignalAgain();
     return status;
