@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -41,10 +42,19 @@ int RunCommand(int argc, char** argv)
 {
     // As given: only option names are read with two dashes, so that a value such as
     // "-2147483648" or a path stays as it was written.
+    CommandEnvironment environment;
+    if (const char* window = std::getenv("XSCREENSAVER_WINDOW"))
+        environment.xscreensaverWindow = window;
     CommandLine line;
-    int parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), &line);
-    if (parsed >= 0)
-        return parsed;
+    ParsedCommandLine parsed
+        = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), environment, &line);
+    std::fputs(parsed.out.c_str(), stdout);
+    std::fputs(parsed.err.c_str(), stderr);
+    if (parsed.status >= 0)
+        return parsed.status;
+    // SDL and Xlib read it when they open the display, long after this.
+    if (!line.display.empty())
+        setenv("DISPLAY", line.display.c_str(), 1);
     const std::string& command = line.command;
     const std::string& addonPath = line.addonPath;
     SavingOptions& options = line.saving;
