@@ -6,7 +6,7 @@
 #include "Saving.h"
 #include "Session.h"
 #include "SettingsRound.h"
-#include "StoreLock.h"
+#include "PanelPlace.h"
 
 #include <Application.h>
 #include <Slider.h>
@@ -101,11 +101,11 @@ int RunConfig(const Addon& addon, SettingsStore& store, const ConfigOptions& opt
     });
 
     // A panel opened while others are open goes below and right of them, not over them.
-    StoreLock panelPlace(store.Path());
+    PanelPlace panelPlace;
     BRect frame = kConfigWindowFrame;
     std::string noFolder;
     if (store.MakeFolder(&noFolder)) {
-        float offset = kConfigWindowStep * static_cast<float>(panelPlace.TakePanelPlace());
+        float offset = kConfigWindowStep * static_cast<float>(panelPlace.Take(store.Path()));
         frame.OffsetBy(offset, offset);
     }
 
