@@ -50,7 +50,7 @@ bool CheckAddonPlace(const std::string& path, std::string* resolved, std::string
     if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0)
         return refuse(named + " can be changed by other users (group or other write permission)");
 
-    // Each folder from the file's own up to the root.
+    // Each folder from the one holding the file up to the root.
     std::string folder = file;
     while (folder != "/") {
         size_t slash = folder.rfind('/');

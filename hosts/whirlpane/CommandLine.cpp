@@ -99,7 +99,7 @@ bool ParseInt32(const std::string& text, int32* value)
     return true;
 }
 
-// An X window id from 1 to kMaxWindowId, the rule of XScreenSaver's own hacks: hexadecimal
+// An X window id from 1 to kMaxWindowId, as XScreenSaver's hacks read it: hexadecimal
 // after 0x (or 0X), otherwise decimal. XScreenSaver and MATE's screen saver name the window
 // in hexadecimal, xsecurelock in decimal. Blanks around it are taken where XScreenSaver's
 // hacks take them (XSCREENSAVER_WINDOW), never in a command line's value.

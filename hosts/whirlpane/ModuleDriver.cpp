@@ -95,8 +95,8 @@ public:
         if (!error_.empty())
             return false;
         started_ = true;
-        // The preferences ask for a preview first. This module declines it, and the host
-        // shows one of its own instead.
+        // The preferences ask for a preview first. This module declines it, so the host
+        // runs its own preview.
         saver_->StartSaver(previewArea, true);
         saver_->StartConfig(panel);
         return true;

@@ -1,7 +1,7 @@
 // Where a settings panel goes among those open at the same time, so that each opens below
 // and right of the ones before it. Each open panel holds one place: a read lock on one byte
-// of the store's folder (an open file description lock), so that no file of its own lies
-// beside the store and a killed process lets go of its place with its files.
+// of the store's folder (an open file description lock), so that no extra file lies beside
+// the store and a killed process lets go of its place with its files.
 #pragma once
 
 #include <string>

@@ -36,13 +36,13 @@ struct PresentationTraits {
     bool usesStore;
     // A key, a click or a mouse move ends the run.
     bool inputEnds;
-    // The host's window is full screen: it stays off the desktop behind the saver's own
+    // The host's window is full screen: it stays off the desktop behind the saver's
     // screen, and is shown only to carry the module's message when the display is refused.
     bool hostWindowFullScreen;
     // Draws into a window another program gave: the run ends when that window goes, and
     // fails when it cannot be drawn into.
     bool givenWindow;
-    // No screen of its own: the presenter ends the run, and its errors name its file or
+    // No screen on a display: the presenter ends the run, and its errors name its file or
     // socket.
     bool offScreen;
     // Makes a file, with no display needed; its name is printed once it is complete.

@@ -65,7 +65,7 @@ int RunSaving(const Addon& addon, SettingsStore& store, const SavingOptions& opt
     BDirectWindow* window = nullptr;
 
     session.Run([&] {
-        // The host's own window, with the view it hands the module.
+        // The host's window, with the view it hands the module.
         window = new BDirectWindow(BRect(0, 0, 639, 479), "Whirlpane", B_TITLED_WINDOW, 0);
         BView* view = new BView(window->Bounds(), "saver view", B_FOLLOW_ALL, B_WILL_DRAW);
         view->SetViewColor({ 0, 0, 0, 255 });

@@ -1,6 +1,6 @@
 // The lock held by whoever reads, changes and writes back the settings store, so that no
 // two writers lose each other's values. It is a flock() on the store's folder itself, so
-// that no file of its own lies beside the store; a process that is killed lets go of it
+// that no extra file lies beside the store; a process that is killed lets go of it
 // with its files.
 #pragma once
 

@@ -61,7 +61,7 @@ int RunCommand(int argc, char** argv)
     if (command == "xscreensaver")
         return AddHackToXScreenSaver();
 
-    // Without a home there is no folder of the user's to find the add-on in or to keep the
+    // Without a home there is no user folder to find the add-on in or to keep the
     // settings in, and no shared folder stands in for one.
     if ((addonPath.empty() && platform::ScreenSaverFolder().empty())
         || SettingsStore::DefaultPath().empty()) {
