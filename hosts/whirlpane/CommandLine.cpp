@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "RecordingName.h"
+#include "SettingsStore.h"
 
 #include <cctype>
 #include <cerrno>
@@ -190,17 +191,17 @@ int TakeSetting(Parse& parse, const std::string& name, const char* key, const st
 
 int TakeCycleSpeed(Parse& parse, const std::string&, const std::string& value)
 {
-    return TakeSetting(parse, "--cycle-speed", "CycleSpeed", value);
+    return TakeSetting(parse, "--cycle-speed", kSettingKeys[0], value);
 }
 
 int TakeDrawingGap(Parse& parse, const std::string&, const std::string& value)
 {
-    return TakeSetting(parse, "--drawing-gap", "DrawingGap", value);
+    return TakeSetting(parse, "--drawing-gap", kSettingKeys[1], value);
 }
 
 int TakeDrawingSpeed(Parse& parse, const std::string&, const std::string& value)
 {
-    return TakeSetting(parse, "--drawing-speed", "DrawingSpeed", value);
+    return TakeSetting(parse, "--drawing-speed", kSettingKeys[2], value);
 }
 
 int TakeBlanket(Parse& parse, const std::string&, const std::string&)
