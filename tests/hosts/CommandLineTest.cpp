@@ -183,6 +183,15 @@ TEST(CommandLineTest, TheOptionsNamedForAWrongOneAreThoseItsHelpLists)
         "whirlpane: record has no option \"--preview-fd\"\n"
         "record takes --seconds N, --cycle-speed N, --drawing-gap N, --drawing-speed N, --blanket, "
         "--addon PATH, --help\n");
+
+    // A long name from outside is cut and escaped; the list after it stays whole.
+    parsed = ParseCommandLine({ "--" + std::string(200, '\x1b') }, {}, &line);
+    EXPECT_EQ(parsed.status, 2);
+    const std::string end = "...\"\nrun takes --window, --seconds N, --cycle-speed N, --drawing-gap N, "
+                            "--drawing-speed N, --blanket, --addon PATH, --root, --window-id ID, "
+                            "--fps, --no-fps, --display NAME, --help\n";
+    ASSERT_GT(parsed.err.size(), end.size());
+    EXPECT_EQ(parsed.err.substr(parsed.err.size() - end.size()), end);
 }
 
 struct HelpCase {
