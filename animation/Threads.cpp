@@ -41,6 +41,8 @@ Thread::Thread(thread_func function)
 Thread::~Thread()
 {
     StoreFlag(running_, false);
+    // The drawing gap sleeps until the settings change; this ends it.
+    wake_settings_sleepers();
     long exitValue;
     WaitFor(&exitValue);
 }
@@ -138,13 +140,11 @@ int32 DrawThread::Drawing(DrawThread* self)
         functions[picture]->Init();
         functions[picture]->Draw(static_cast<float>(x), static_cast<float>(y));
 
-        // The gap: drawing_gap seconds, read afresh before each tick, so that a change
-        // takes effect at once. None at all for a gap of 0 or less.
-        auto gap = [] {
+        // The gap: drawing_gap seconds, one sleep that a change of the setting or a stop
+        // ends, so that a change takes effect at once. None at all for a gap of 0 or less.
+        PauseUntilChange(self->running_, [] {
             return static_cast<bigtime_t>(read_setting(&Settings::drawing_gap)) * 1000000;
-        };
-        if (gap() > 0)
-            PauseWhileRunning(self->running_, gap);
+        });
 
         picture = 1 - picture;
         if (!firstPictureDone) {

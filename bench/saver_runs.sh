@@ -5,6 +5,9 @@
 # The X id of the root window, the foreign window of --root.
 root_window() { xwininfo -root | awk '/Window id:/ { print $4 }'; }
 
+# Options for the bare presenter, such as --lean (see BarePresenter.cpp); none by default.
+bare_options=()
+
 # Starts, in the background, the saver (who=saver) or the bare presenter (who=bare) in
 # `mode` (window, full or root) for about `seconds`, with its standard error in `log`; sets
 # `pid`, and `started`, the wall-clock time just before it started.
@@ -13,9 +16,9 @@ start_run() {
     started=$(date +%s.%N)
     if [ "$who" = bare ]; then
         if [ "$mode" = root ]; then
-            "$bare" root "$(root_window)" 2>"$log" &
+            "$bare" "${bare_options[@]}" root "$(root_window)" 2>"$log" &
         else
-            "$bare" "$mode" 2>"$log" &
+            "$bare" "${bare_options[@]}" "$mode" 2>"$log" &
         fi
     else
         case "$mode" in

@@ -52,6 +52,7 @@ set_target_properties(whirlpane Whirlpane PROPERTIES
 
 install(TARGETS whirlpane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS whirlpane-platform LIBRARY DESTINATION ${WHIRLPANE_LIBRARY_DIR})
+install(TARGETS whirlpane-window-loader LIBRARY DESTINATION ${WHIRLPANE_LIBRARY_DIR})
 # The add-on also runs as a program (the launcher), so it is executable.
 install(TARGETS Whirlpane LIBRARY DESTINATION ${WHIRLPANE_LIBRARY_DIR}
     PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE

@@ -34,3 +34,16 @@ int32 read_setting(int32 Settings::*field);
 
 // Writes one field of a record, whole, as the workers may be reading it.
 void write_setting(Settings* record, int32 Settings::*field, int32 value);
+
+// A count of the changes to the settings in force: a record put in force or withdrawn, a
+// field written through write_setting. A thread that waits for a change reads it first and
+// then sleeps while it still holds that value, so that no change between the two is missed.
+uint32 settings_changes();
+
+// Sleeps up to `microseconds`, ended early once the count is no longer `seen` (a change, or
+// wake_settings_sleepers); true when it was. A signal may also end it early: look again.
+bool sleep_until_settings_change(uint32 seen, bigtime_t microseconds);
+
+// Counts a change and ends the sleeps above at once: for a stop, after the running flag is
+// cleared, so that a sleeper woken by it sees the flag clear.
+void wake_settings_sleepers();

@@ -3,10 +3,13 @@
 // thread clears the worker's running flag.
 #pragma once
 
+#include "Settings.h"
+
 #include <OS.h>
 #include <SupportDefs.h>
 
 #include <atomic>
+#include <chrono>
 
 // A pause up to this long is slept in one piece, so that the pauses the panel's settings give
 // are each one sleep; a stop then waits at most this long.
@@ -36,5 +39,29 @@ void PauseWhileRunning(const bool& running, Length length)
         bigtime_t tick = total - slept < kPauseTick ? total - slept : kPauseTick;
         snooze(tick);
         slept += tick;
+    }
+}
+
+// Sleeps length() microseconds in one piece, however long: the drawing gap, which lasts
+// seconds. A change of the settings, or a stop (which wakes the settings' sleepers once the
+// flag is clear), ends the sleep early; the flag and length() are then looked at afresh, and
+// the pause ends once the flag is clear or the time slept reaches the new length. Zero or
+// less is no pause at all.
+template<typename Length>
+void PauseUntilChange(const bool& running, Length length)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    for (;;) {
+        // Read before the flag and the length, so that a change after them ends the sleep.
+        uint32 seen = settings_changes();
+        bigtime_t total = length();
+        if (total <= 0 || !StillRunning(running))
+            return;
+        bigtime_t slept = std::chrono::duration_cast<std::chrono::microseconds>(
+            Clock::now() - start).count();
+        if (slept >= total)
+            return;
+        sleep_until_settings_change(seen, total - slept);
     }
 }

@@ -6,13 +6,13 @@
 set -euo pipefail
 
 build=(cmake make g++ pkg-config libpng-dev libgif-dev libvpx-dev libsdl2-dev libsdl2-ttf-dev
-    libfontconfig1-dev fonts-dejavu-core libx11-dev libxext-dev libwayland-dev)
+    libfontconfig1-dev fonts-dejavu-core libx11-dev libxext-dev libxrandr-dev libwayland-dev)
 test=(libgtest-dev xvfb xauth xdotool imagemagick x11-utils python3 xscreensaver xsecurelock
     mate-screensaver dbus-daemon dconf-gsettings-backend libglib2.0-bin libxml2-utils
     clang libclang-rt-14-dev xclip libx11-dev x11-apps xfonts-base debhelper dpkg-dev lintian binutils ffmpeg
-    xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils openbox
-    sway grim swayidle wtype patchelf dbus-x11)
-bench=(libbenchmark-dev xvfb xauth x11-utils xscreensaver-data-extra)
+    xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils openbox i3-wm xfwm4 xfce4-panel
+    sway grim swayidle wtype patchelf dbus-x11 strace jq)
+bench=(libbenchmark-dev dpkg-dev xvfb xauth x11-utils xscreensaver-data-extra xdotool openbox imagemagick)
 deb=(debhelper dpkg-dev lintian)
 
 wanted=()

@@ -7,8 +7,9 @@
 # figure, its threads' shares: presenting (the UI thread), the palette cycler and the
 # drawing thread; and what the X server used meanwhile, which the ratio leaves out. Xvfb
 # reports no refresh rate, so both present at the saver's rate for virtual displays (30 a
-# second). Target: at most 1.3 times the bare presenter in each mode. No figure fails the
-# run; windows of different sizes do.
+# second). Then full screen once more on a 3840 x 2160 screen, where presenting is most of
+# the cost. Target: at most 1.3 times the bare presenter in each mode, and 1.15 at
+# 3840 x 2160. No figure fails the run; windows of different sizes do.
 #   cpu_use.sh WHIRLPANE BARE_SDL_PRESENTER [SECONDS]
 set -euo pipefail
 whirlpane=$1
@@ -16,7 +17,8 @@ bare=$2
 seconds=${3:-10}
 here=$(cd "$(dirname "$0")/.." && pwd)
 if [ -z "${WHIRLPANE_UNDER_XVFB:-}" ]; then
-    WHIRLPANE_UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+    WHIRLPANE_UNDER_XVFB=1280x1024 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+    WHIRLPANE_UNDER_XVFB=3840x2160 exec xvfb-run -a -s "-screen 0 3840x2160x24" "$0" "$@"
 fi
 # shellcheck source=../saver_runs.sh
 . "$here/saver_runs.sh"
@@ -34,12 +36,12 @@ measure() {
     sleep 1
     local begin end server_before=0 server_after=0
     thread_times "$pid" >"$work/before"
-    [ -n "$server" ] && server_before=$(thread_times "$server" | awk '{ t += $2 } END { print t + 0 }')
+    [ -n "$server" ] && server_before=$(thread_times "$server" | awk '{ t += $2 } END { printf "%.0f\n", t }')
     begin=$(date +%s.%N)
     sleep "$seconds"
     end=$(date +%s.%N)
     thread_times "$pid" >"$work/after"
-    [ -n "$server" ] && server_after=$(thread_times "$server" | awk '{ t += $2 } END { print t + 0 }')
+    [ -n "$server" ] && server_after=$(thread_times "$server" | awk '{ t += $2 } END { printf "%.0f\n", t }')
     stop_run
     local frames size
     read -r frames _ _ _ size <<<"$(timing_of "$work/$who.log")"
@@ -72,9 +74,21 @@ shares() {
 
 server=$(x_server_pid)
 status=0
-echo "CPU use, as a share of one core over $seconds s on a 1280 x 1024 Xvfb screen, at 30 frames a"
-echo "second: the saver against a bare SDL presenter of the same size and rate. Target: at most 1.3."
-for mode in window full root; do
+modes="window full root"
+target=1.3
+if [ "$WHIRLPANE_UNDER_XVFB" = 3840x2160 ]; then
+    # Against the lean presenter, which copies its pixels without flushing them from the
+    # caches first: the flush is the benchmark's own work, not a presenter's.
+    modes=full
+    target=1.15
+    bare_options=(--lean)
+    echo "At 3840 x 2160 the bare presenter is the lean one (its pixels not flushed from the caches):"
+else
+    echo "CPU use, as a share of one core over $seconds s on a 1280 x 1024 Xvfb screen, at 30 frames a"
+    echo "second: the saver against a bare SDL presenter of the same size and rate. Target: at most 1.3"
+    echo "(at 3840 x 2160: 1.15)."
+fi
+for mode in $modes; do
     measure saver "$mode"
     read -r saver saverFrames elapsed saverServer <"$work/use"
     saverShares=$(shares "$pid" "$elapsed")
@@ -88,11 +102,14 @@ for mode in window full root; do
         status=1
     fi
     awk -v mode="$mode" -v s="$saver" -v b="$plain" -v sf="$saverFrames" -v bf="$plainFrames" \
-        -v shares="$saverShares" -v xs="$saverServer" -v xb="$plainServer" -v known="$server" 'BEGIN {
+        -v shares="$saverShares" -v xs="$saverServer" -v xb="$plainServer" -v known="$server" \
+        -v target="$target" -v screen="$WHIRLPANE_UNDER_XVFB" 'BEGIN {
         where = mode == "window" ? "640 x 480 window" : mode == "full" ? "full screen" : "--root"
+        if (screen == "3840x2160")
+            where = "full 3840 x 2160"
         ratio = b > 0 ? s / b : 0
         printf "%-17s saver %.2f %% (%d frames), bare %.2f %% (%d frames): ratio %.2f, %s\n",
-            where, s, sf, b, bf, ratio, ratio <= 1.3 ? "met" : "OVER TARGET"
+            where, s, sf, b, bf, ratio, ratio <= target ? "met" : "OVER TARGET"
         printf "%-17s   the saver'"'"'s threads: %s\n", "", shares
         if (known != "")
             printf "%-17s   the X server meanwhile: %.2f %% beside the saver, %.2f %% beside the bare one\n",

@@ -4,7 +4,11 @@
 // does: a memcpy of ready 32-bit pixels into the window's surface, from memory flushed out
 // of the caches first, and the upload of that part of the surface to the X server.
 //
-//   bare-sdl-presenter window|full|root WINDOW_ID
+//   bare-sdl-presenter [--lean] window|full|root WINDOW_ID
+//
+// --lean leaves the flushing out: the pixels are copied from wherever they are, as a
+// presenter of ready pixels finds them. The flush is work of the benchmark's own, which
+// counts in a comparison of CPU time: there the lean presenter is the fairer floor.
 //
 // window: a 640 x 480 window of its own; full: a borderless window covering the screen;
 // root: SDL takes the X window WINDOW_ID, as the saver's --root does. It runs until SIGTERM
@@ -100,7 +104,7 @@ SDL_Window* MakeWindow(const char* mode, const char* windowId)
     return SDL_CreateWindow("bare", place.x, place.y, place.w, place.h, flags);
 }
 
-int Run(SDL_Window* window)
+int Run(SDL_Window* window, bool lean)
 {
     SDL_DisplayMode mode;
     int display = SDL_GetWindowDisplayIndex(window);
@@ -136,7 +140,8 @@ int Run(SDL_Window* window)
             SDL_FillRect(surface, nullptr, 0);
             SDL_UpdateWindowSurface(window);
         }
-        FlushFromCaches(ready);
+        if (!lean)
+            FlushFromCaches(ready);
 
         Clock::time_point start = Clock::now();
         Uint8* row = static_cast<Uint8*>(surface->pixels)
@@ -173,11 +178,16 @@ int Run(SDL_Window* window)
 
 int main(int argc, char** argv)
 {
+    bool lean = argc >= 2 && std::strcmp(argv[1], "--lean") == 0;
+    if (lean) {
+        argc--;
+        argv++;
+    }
     const char* mode = argc >= 2 ? argv[1] : "";
     bool root = std::strcmp(mode, "root") == 0;
     if (!(root ? argc == 3
                : argc == 2 && (std::strcmp(mode, "window") == 0 || std::strcmp(mode, "full") == 0))) {
-        std::fputs("usage: bare-sdl-presenter window|full|root WINDOW_ID\n", stderr);
+        std::fputs("usage: bare-sdl-presenter [--lean] window|full|root WINDOW_ID\n", stderr);
         return 2;
     }
     std::signal(SIGTERM, Stop);
@@ -189,7 +199,7 @@ int main(int argc, char** argv)
     SDL_Window* window = MakeWindow(mode, root ? argv[2] : nullptr);
     if (window == nullptr)
         return Fail("no window");
-    int status = Run(window);
+    int status = Run(window, lean);
     SDL_DestroyWindow(window);
     SDL_Quit();
     return status;

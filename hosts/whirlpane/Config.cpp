@@ -125,6 +125,7 @@ int RunConfig(const Addon& addon, SettingsStore& store, const ConfigOptions& opt
         note->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
         window->AddChild(note);
 
+        platform::FloatAsDialog(window);
         window->Show();
         if (!platform::IsWindowOnScreen(window)) {
             std::fprintf(stderr, "whirlpane: cannot show the settings window: %s%s\n",

@@ -22,6 +22,7 @@ class NativeWindow;
 struct InputEvent;
 struct WindowInput;
 bool IsWindowOnScreen(BWindow* window);
+void FloatAsDialog(BWindow* window);
 std::string WindowError(BWindow* window);
 unsigned long EmbedXWindow(BView* view, std::string* error);
 unsigned long XWindowOf(BWindow* window);
@@ -96,6 +97,7 @@ private:
     friend class BView;
     friend class platform::NativeWindow;
     friend bool platform::IsWindowOnScreen(BWindow* window);
+    friend void platform::FloatAsDialog(BWindow* window);
     friend std::string platform::WindowError(BWindow* window);
     friend unsigned long platform::EmbedXWindow(BView* view, std::string* error);
     friend unsigned long platform::XWindowOf(BWindow* window);

@@ -1,6 +1,7 @@
-// How long the worker threads pause: the cycler after each palette step, the drawing thread
-// between pictures. snooze records each request here instead of sleeping, so a test sees the
-// exact durations; what a thread asks for in one pause may come in any number of pieces.
+// How long the palette cycler pauses after each step. snooze records each request here
+// instead of sleeping, so a test sees the exact durations; what a thread asks for in one
+// pause may come in any number of pieces. (The drawing thread's gap is one sleep until the
+// settings change, not a snooze: WorkersTest runs it for real.)
 
 #include "PaletteLogPresenter.h"
 #include "Settings.h"
@@ -45,13 +46,6 @@ protected:
     std::shared_ptr<PresenterLog> log_;
     BWindowScreen* screen_ = nullptr;
 };
-
-// The stopped cycler may still be in its last pause, reading the hook.
-void SetSnoozeHook(std::function<void(bigtime_t)> hook)
-{
-    std::lock_guard<std::mutex> guard(snooze_recorder::lock);
-    snooze_recorder::onCall = std::move(hook);
-}
 
 // Runs a cycler for `steps` palette steps and returns the time it asked to sleep after each
 // step but the last (whose pause a stop may cut short). `atStep` runs on the cycler's thread
@@ -131,45 +125,6 @@ TEST_F(PausesTest, CyclerReadsTheSpeedAtEveryStep)
     EXPECT_EQ(pauses[0], 5500);
     EXPECT_EQ(pauses[1], 500);
     EXPECT_EQ(pauses[2], 500);
-}
-
-// At drawing speed 11 a picture is drawn without pauses, so every pause of the drawing thread
-// before the upper half starts cycling is the first gap.
-TEST_F(PausesTest, DrawingGapIsAHundredTicksOfTenMillisecondsPerSecond)
-{
-    record_.drawing_speed = 11;
-    record_.cycle_speed = 11;
-    for (int32 gap : { -1, 0, 1, 3 }) {
-        SCOPED_TRACE(gap);
-        record_.drawing_gap = gap;
-        snooze_recorder::Reset();
-        // A cycler that has stopped: it only holds the flag the drawing thread sets.
-        CycleThread cycler(screen_);
-        ThreadsInspector::SetRunning(cycler, false);
-
-        std::mutex lock;
-        std::vector<bigtime_t> firstGap;
-        SetSnoozeHook([&](bigtime_t microseconds) {
-            if (microseconds > 0 && !ThreadsInspector::CyclesSecondHalf(cycler)) {
-                std::lock_guard<std::mutex> guard(lock);
-                firstGap.push_back(microseconds);
-            }
-        });
-        {
-            DrawThread drawer(screen_, &cycler);
-            auto deadline = std::chrono::steady_clock::now() + 10s;
-            while (!ThreadsInspector::CyclesSecondHalf(cycler)
-                && std::chrono::steady_clock::now() < deadline)
-                std::this_thread::sleep_for(1ms);
-            ASSERT_TRUE(ThreadsInspector::CyclesSecondHalf(cycler));
-        }
-        SetSnoozeHook(nullptr);
-
-        std::lock_guard<std::mutex> guard(lock);
-        EXPECT_EQ(firstGap.size(), static_cast<size_t>(gap > 0 ? gap * 100 : 0));
-        for (bigtime_t tick : firstGap)
-            ASSERT_EQ(tick, 10000);
-    }
 }
 
 } // namespace

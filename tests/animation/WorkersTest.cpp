@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <thread>
@@ -203,7 +204,7 @@ TEST_F(WorkersTest, FirstPictureInTheLowerHalfThenTheGapThenTheUpperHalf)
         // During the gap the upper half is not cycling yet.
         std::this_thread::sleep_for(100ms);
         EXPECT_FALSE(ThreadsInspector::CyclesSecondHalf(cycler));
-        // Lowering the gap below the ticks already slept ends it at the next tick.
+        // Lowering the gap below what has been slept already ends it at once.
         write_setting(&record_, &Settings::drawing_gap, 0);
         EXPECT_TRUE(Eventually([&] { return ThreadsInspector::CyclesSecondHalf(cycler); }, 1s));
         // The second picture goes into the upper half.
@@ -213,6 +214,86 @@ TEST_F(WorkersTest, FirstPictureInTheLowerHalfThenTheGapThenTheUpperHalf)
     auto waits = thread_calls::Waits();
     ASSERT_EQ(waits.size(), 1u);
     EXPECT_EQ(waits[0].exitValue, 0);
+}
+
+// How many times a thread of this process has given up the processor to sleep; -1 once it
+// has ended.
+long VoluntarySwitches(pid_t thread)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/task/%d/status", static_cast<int>(thread));
+    FILE* file = std::fopen(path, "r");
+    if (file == nullptr)
+        return -1;
+    long count = -1;
+    char line[256];
+    while (std::fgets(line, sizeof line, file) != nullptr)
+        if (std::sscanf(line, "voluntary_ctxt_switches: %ld", &count) == 1)
+            break;
+    std::fclose(file);
+    return count;
+}
+
+TEST_F(WorkersTest, AFiveSecondGapIsOneSleep)
+{
+    record_.drawing_speed = 11;
+    record_.drawing_gap = 5;
+    record_.cycle_speed = 10;
+    CycleThread cycler(OpenScreen());
+    auto start = Clock::now();
+    DrawThread drawer(screen_, &cycler);
+    ASSERT_TRUE(WaitForFirstPicture());
+    pid_t thread = thread_calls::LastSeeder(); // the drawing thread seeds as it starts
+    long before = VoluntarySwitches(thread);
+    ASSERT_GE(before, 0);
+    ASSERT_TRUE(Eventually([&] { return ThreadsInspector::CyclesSecondHalf(cycler); }, 10s));
+    long after = VoluntarySwitches(thread);
+    EXPECT_GE(Clock::now() - start, 5s);
+    // Its sleep, and one more at most: a change elsewhere in the process may wake it once.
+    EXPECT_LE(after - before, 2);
+}
+
+// The gap is read afresh whenever the settings change: a new length counts from the gap's
+// beginning, and one already slept ends the gap at once.
+TEST_F(WorkersTest, TheGapFollowsItsSettingWhileItLasts)
+{
+    const int32 kUnchanged = std::numeric_limits<int32>::min();
+    struct Case {
+        const char* what;
+        int32 gap;
+        int32 changedTo;
+        std::chrono::milliseconds atLeast; // from the drawing thread's start to the next picture
+        std::chrono::milliseconds before;
+    };
+    const Case cases[] = {
+        { "none", 0, kUnchanged, 0ms, 2000ms },
+        { "none below zero", -3, kUnchanged, 0ms, 2000ms },
+        { "one second", 1, kUnchanged, 1000ms, 3000ms },
+        { "lowered to one second", 1000, 1, 1000ms, 3000ms },
+        { "raised to two seconds", 1, 2, 2000ms, 4000ms },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        record_.drawing_speed = 11;
+        record_.drawing_gap = c.gap;
+        record_.cycle_speed = 10;
+        {
+            CycleThread cycler(OpenScreen());
+            auto start = Clock::now();
+            DrawThread drawer(screen_, &cycler);
+            if (c.changedTo != kUnchanged) {
+                ASSERT_TRUE(WaitForFirstPicture());
+                std::this_thread::sleep_for(100ms);
+                write_setting(&record_, &Settings::drawing_gap, c.changedTo);
+            }
+            ASSERT_TRUE(Eventually([&] { return ThreadsInspector::CyclesSecondHalf(cycler); }, 10s));
+            auto took = Clock::now() - start;
+            EXPECT_GE(took, c.atLeast);
+            EXPECT_LT(took, c.before);
+        }
+        screen_->PostMessage(B_QUIT_REQUESTED, screen_, nullptr);
+        screen_ = nullptr;
+    }
 }
 
 TEST_F(WorkersTest, StopDuringTheFirstPicture)
@@ -251,7 +332,7 @@ TEST_F(WorkersTest, StopBeforeTheFirstPicture)
     EXPECT_FALSE(ThreadsInspector::CyclesSecondHalf(cycler));
 }
 
-TEST_F(WorkersTest, HugeGapStillAnswersAStopWithinATick)
+TEST_F(WorkersTest, HugeGapStillAnswersAStopAtOnce)
 {
     record_.drawing_speed = 11;
     record_.drawing_gap = std::numeric_limits<int32>::max(); // 100 x gap needs 64 bits

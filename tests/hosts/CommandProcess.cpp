@@ -9,7 +9,8 @@ extern char** environ;
 namespace display_test {
 
 pid_t StartCommand(const TempDir& home, std::vector<std::string> args, bool display,
-    const std::string& output, const std::string& leakSuppressions, const std::string& program)
+    const std::string& output, const std::string& leakSuppressions, const std::string& program,
+    bool leakCheck)
 {
     std::vector<std::string> env;
     for (char** variable = environ; *variable != nullptr; variable++) {
@@ -22,7 +23,8 @@ pid_t StartCommand(const TempDir& home, std::vector<std::string> args, bool disp
             continue;
         env.push_back(entry);
     }
-    env.push_back("ASAN_OPTIONS=fast_unwind_on_malloc=0");
+    env.push_back(std::string("ASAN_OPTIONS=fast_unwind_on_malloc=0")
+        + (leakCheck ? "" : ":detect_leaks=0"));
     env.push_back("LSAN_OPTIONS=print_suppressions=0:suppressions=" + leakSuppressions);
     env.push_back("HOME=" + home.Path(""));
     env.push_back("XDG_CONFIG_HOME=" + home.Path("config"));

@@ -130,7 +130,7 @@ private:
 class Whirlpane {
 public:
     Whirlpane(const TempDir& home, std::vector<std::string> args, bool display = true,
-        const std::string& program = WHIRLPANE_PROGRAM)
+        const std::string& program = WHIRLPANE_PROGRAM, bool leakCheck = true)
         : output_(home.Path("output.txt"))
     {
         // Under AddressSanitizer the program's own leak check at exit would report what
@@ -138,7 +138,8 @@ public:
         // and the list of a window's children that SDL does not free (tests/sanitizers/lsan.supp).
         std::string suppressions = home.Path("leak-suppressions.txt");
         std::ofstream(suppressions) << "leak:libdbus-1.so\nleak:libGLX_mesa.so\nleak:XQueryTree\n";
-        pid_ = StartCommand(home, std::move(args), display, output_, suppressions, program);
+        pid_ = StartCommand(home, std::move(args), display, output_, suppressions, program,
+            leakCheck);
     }
     ~Whirlpane()
     {
@@ -711,6 +712,56 @@ TEST(ConfigWindowTest, ThePreviewRestartsAfterTheProgramFileIsRemovedOrReplaced)
     EXPECT_TRUE(PreviewsOf(config.Pid()).empty());
     CloseWindow(window.id);
     EXPECT_EQ(config.Wait(), 0) << config.Output();
+}
+
+// Closing the window stops its preview with SIGTERM, which the hack ends on within a palette
+// step: the window is gone well before the fallback of SIGKILL two seconds later would come.
+// The signals the settings window sends are seen with strace.
+TEST(ConfigWindowTest, ClosingEndsThePreviewBySigtermAtOnce)
+{
+    TempDir home;
+    // Traced, it can have no leak check in a sanitized build; the other tests look for leaks.
+    Whirlpane config(home, { "config" }, true, WHIRLPANE_PROGRAM, false);
+    OnScreen window = FindSettingsWindow();
+    ASSERT_FALSE(window.id.empty()) << config.Output();
+    pid_t preview = PreviewWith(config.Pid(), { 5, 5, 5 });
+    ASSERT_NE(preview, 0) << config.Output();
+    Image shot;
+    EXPECT_TRUE(Eventually([&] {
+        return Capture("root", &shot) && LookAtPreview(window, shot, nullptr).lit > 2000;
+    }));
+
+    std::string log = home.Path("signals.txt");
+    std::string pid = std::to_string(config.Pid());
+    pid_t tracer = fork();
+    ASSERT_GE(tracer, 0);
+    if (tracer == 0) {
+        execlp("strace", "strace", "-qq", "-f", "-e", "trace=kill,tkill,tgkill,pidfd_send_signal",
+            "-e", "signal=none", "-o", log.c_str(), "-p", pid.c_str(), nullptr);
+        _exit(127);
+    }
+    bool traced = Eventually([&] {
+        std::string status = ReadProcFile("/proc/" + pid + "/status");
+        size_t at = status.find("TracerPid:");
+        return at != std::string::npos && std::atoi(status.c_str() + at + 10) != 0;
+    });
+
+    auto start = std::chrono::steady_clock::now();
+    CloseWindow(window.id);
+    EXPECT_EQ(config.Wait(), 0) << config.Output();
+    auto took = std::chrono::steady_clock::now() - start;
+    int status = 0;
+    waitpid(tracer, &status, 0);
+    ASSERT_TRUE(traced) << "strace did not attach";
+
+    EXPECT_LT(took, std::chrono::milliseconds(1200))
+        << "closing took " << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+        << " ms";
+    std::string signals = ReadProcFile(log);
+    std::string previewPid = std::to_string(preview);
+    EXPECT_NE(signals.find("(" + previewPid + ", SIGTERM)"), std::string::npos) << signals;
+    EXPECT_EQ(signals.find("SIGKILL"), std::string::npos) << signals;
+    EXPECT_FALSE(Running(preview));
 }
 
 // However the settings window ends, its preview ends with it: by a signal it stops for, or by

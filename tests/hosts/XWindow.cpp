@@ -1,7 +1,8 @@
 // A window of someone else's for the saver to draw into, as XScreenSaver's preview gives one:
 // it prints its id, then obeys lines on standard input ("resize W H", "move X Y", "reparent"
 // into a new window of its own, "destroy", "move-and-destroy X Y" in one go, as XScreenSaver
-// does on deactivating, "quit").
+// does on deactivating, "raise", "unmap", "map", "grab-keyboard" as an open menu holds it,
+// "quit").
 //   x-window [WIDTH HEIGHT [DEPTH]]: DEPTH asks for a TrueColor visual of that depth instead
 //   of the screen's own (32: one with alpha, beside a screen of 24 or 30 bits).
 #include <X11/Xlib.h>
@@ -68,6 +69,20 @@ int main(int argc, char** argv)
                 BlackPixel(display, DefaultScreen(display)));
             XMapWindow(display, parent);
             XReparentWindow(display, window, parent, 20, 20);
+        } else if (command == "raise") {
+            XRaiseWindow(display, window);
+        } else if (command == "unmap") {
+            XUnmapWindow(display, window);
+        } else if (command == "map") {
+            XMapWindow(display, window);
+        } else if (command == "grab-keyboard") {
+            int status = XGrabKeyboard(display, window, True, GrabModeAsync, GrabModeAsync,
+                CurrentTime);
+            if (status != GrabSuccess) {
+                std::printf("grab failed: %d\n", status);
+                std::fflush(stdout);
+                continue;
+            }
         } else if (command == "destroy") {
             XDestroyWindow(display, window);
         } else if (command == "quit") {

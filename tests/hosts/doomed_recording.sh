@@ -19,10 +19,13 @@ cleanup() {
 }
 trap cleanup EXIT
 chmod 755 "$work"
-user=wp-doomed-$$
-other=wp-owner-$$
-make_user "$user" "$work/home" >/dev/null || exit 1
-make_user "$other" "$work/other" >/dev/null || exit 1
+make_user wp-doomed "$work/home" || exit 1
+user=$made_user
+make_user wp-owner "$work/other" || exit 1
+other=$made_user
+# The user records with a command it can reach; root with the same.
+make_reachable "$work/bin" "$whirlpane" || exit 1
+whirlpane=${reachable[0]}
 mkdir -p "$work/home" "$work/sticky"
 chown "$user:" "$work/home"
 chmod 1777 "$work/sticky"

@@ -31,6 +31,7 @@ rm -f "$root.log"
 expected=(
     usr/local/bin/whirlpane
     usr/local/lib/whirlpane/libwhirlpane-platform.so
+    usr/local/lib/whirlpane/whirlpane-window-loader.so
     usr/local/lib/whirlpane/Whirlpane
     usr/libexec/xscreensaver/whirlpane
     usr/share/xscreensaver/config/whirlpane.xml

@@ -23,11 +23,12 @@ cleanup() {
 }
 trap cleanup EXIT
 export HOME=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
-other=wpshm$$
-make_user "$other" /nonexistent >/dev/null
+chmod 755 "$work"
+make_user wp-shm /nonexistent || exit 1
+other=$made_user
 # The probe where the other user can run it, whatever the folders above the build are.
-cp "$shm_attach" "$work/shm-attach"
-chmod 755 "$work" "$work/shm-attach"
+make_reachable "$work/bin" "$shm_attach" || exit 1
+shm_attach=${reachable[0]}
 
 failures=0
 fail() {
@@ -48,12 +49,12 @@ while IFS='|' read -r what arguments; do
         sleep 0.1
         # The settings window's preview is a process of its own.
         # shellcheck disable=SC2046
-        tried=$(as_user "$other" "$work/shm-attach" "$pid" $(pgrep -P "$pid" || true))
+        tried=$(as_user "$other" "$shm_attach" "$pid" $(pgrep -P "$pid" || true))
         grep -q refused <<<"$tried" && break
     done
     sleep 0.5
     # shellcheck disable=SC2046
-    tried=$(as_user "$other" "$work/shm-attach" "$pid" $(pgrep -P "$pid" || true))
+    tried=$(as_user "$other" "$shm_attach" "$pid" $(pgrep -P "$pid" || true))
     kill -0 "$pid" 2>/dev/null || fail "$what: the saver ended: $(cat "$work/err.txt")"
     if grep -q attached <<<"$tried"; then
         fail "$what: another user attached the saver's shared memory:"

@@ -45,11 +45,17 @@ import -window root "$work/first.png"
 sleep 0.5
 import -window root "$work/second.png"
 if [ -n "$manager" ]; then
-    # The window manager knows the saver's window for full screen: it keeps panels and other
-    # windows' stacking below it.
+    # The window manager leaves the saver's window alone (override-redirect), so that it
+    # cannot frame it, move it or stack its panels above it; it is the topmost window that
+    # shows (openbox keeps a 1 x 1 window of its own above all).
     full=0
+    top=
+    for child in $(xwininfo -root -children | awk '/^ +0x/ && $0 !~ / 1x1\+/ { print $1 }'); do
+        [[ $(xwininfo -id "$child") == *'Map State: IsViewable'* ]] && top=$child
+    done
     for window in $(xdotool search --onlyvisible --classname whirlpane 2>/dev/null); do
-        case $(xprop -id "$window" _NET_WM_STATE) in *_NET_WM_STATE_FULLSCREEN*) full=1 ;; esac
+        [[ $(xwininfo -id "$window" -all) == *'Override Redirect State: yes'* ]] \
+            && [ "$((window))" = "$((top))" ] && full=1
     done
     xdotool key space
 else
@@ -66,7 +72,7 @@ fail() {
 }
 if [ -n "$manager" ]; then
     [ "$status" -eq 0 ] || fail "whirlpane ended with $status after a key under $manager, not 0"
-    [ "$full" = 1 ] || fail "no window of the saver is full screen for $manager"
+    [ "$full" = 1 ] || fail "no window of the saver is above everything, unmanaged by $manager"
 else
     # SIGTERM stops the saver and is raised again: the shell reports 128 + 15.
     [ "$status" -eq 143 ] || fail "whirlpane ended with $status after SIGTERM, not 143"

@@ -123,6 +123,12 @@ reachable_libraries() {
                 cp -L -- "$folder/$needed" "$libraries/$needed" || return 1
                 chmod 755 "$libraries/$needed"
                 reachable_libraries "$libraries/$needed" "$libraries" || return 1
+                # The platform library loads its window loader from its own folder.
+                if [ -f "$folder/whirlpane-window-loader.so" ] \
+                    && [ ! -e "$libraries/whirlpane-window-loader.so" ]; then
+                    cp -L -- "$folder/whirlpane-window-loader.so" "$libraries/" \
+                        && chmod 755 "$libraries/whirlpane-window-loader.so" || return 1
+                fi
             fi
             found=yes
             break

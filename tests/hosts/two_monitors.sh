@@ -1,12 +1,15 @@
-# Sourced: starts an X server of its own with two monitors side by side, on Xorg's dummy
+# Sourced: starts an X server of its own with two or more monitors side by side, on Xorg's dummy
 # driver, and exports DISPLAY. Xvfb has one monitor to a screen; with RandR on the dummy
 # driver each output is a monitor of its own, as SDL sees them.
-#   start_two_monitors WORK FIRST SECOND SECOND_AT    e.g. 1280x1024 1024x576 1280x224
-# The first is at 0,0, the second at SECOND_AT. Without the rights Xorg needs (it opens the
-# console even with no device to drive) the test is skipped with status 77.
+#   start_two_monitors WORK FIRST SECOND SECOND_AT [MODE AT]...
+#   e.g. 1280x1024 1024x576 1280x224
+# The first is at 0,0, the second at SECOND_AT, each further one (DUMMY2 on) at its AT.
+# Without the rights Xorg needs (it opens the console even with no device to drive) the test
+# is skipped with status 77.
 
 start_two_monitors() {
-    local work=$1 first=$2 second=$3 at=$4
+    local work=$1 first=$2 second=$3 at=$4 output=2
+    shift 4
     local xorg=/usr/lib/xorg/Xorg
     if [ ! -x "$xorg" ] || [ ! -e /usr/lib/xorg/modules/drivers/dummy_drv.so ]; then
         echo "SKIP: Xorg's dummy driver is not installed (xserver-xorg-video-dummy)"
@@ -69,6 +72,12 @@ CONF
         && xrandr --addmode DUMMY1 "$second" \
         && xrandr --output DUMMY1 --mode "$second" --pos "$at" \
         || { echo "FAIL: xrandr could not lay out the monitors"; xrandr; exit 1; }
+    while [ $# -ge 2 ]; do
+        xrandr --addmode "DUMMY$output" "$1" && xrandr --output "DUMMY$output" --mode "$1" --pos "$2" \
+            || { echo "FAIL: xrandr could not add DUMMY$output"; xrandr; exit 1; }
+        output=$((output + 1))
+        shift 2
+    done
     # The dummy driver counts a monitor as connected once it has been probed: a full query
     # probes, where clients such as SDL only read the current state.
     xrandr >/dev/null

@@ -2,12 +2,15 @@
 # The command and the add-on on a Wayland display with no X at all: a headless sway (wlroots'
 # pixman renderer, no GPU, no Xwayland) run as an ordinary user made for the test. Full
 # screen, a window, the settings panel, the add-on's alert and a recording, each looked at
-# with grim; a key from a virtual keyboard (wtype) ends the saver; swayidle, the idle host on
+# with grim; a still picture in known colours read back exactly, full screen, in a window
+# made taller and on a 1920 x 1080 output; no buffer attached again while the compositor
+# holds it; a key from a virtual keyboard (wtype) ends the saver; swayidle, the idle host on
 # Wayland, starts it after a second of idleness; and a compositor that goes ends it.
-#   wayland.sh WHIRLPANE ADDON
+#   wayland.sh WHIRLPANE ADDON KNOWN_COLOURS_ADDON
 set -euo pipefail
 whirlpane=$1
 addon=$2
+known_addon=$3
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/test_users.sh"
 
@@ -30,9 +33,10 @@ trap 'cleanup || true' EXIT
 chmod 755 "$work"
 make_user wl-saver "$work/home"
 user=$made_user
-make_reachable "$work/bin" "$whirlpane" "$addon"
+make_reachable "$work/bin" "$whirlpane" "$addon" "$known_addon"
 whirlpane=${reachable[0]}
 addon=${reachable[1]}
+known_addon=${reachable[2]}
 mkdir -m 700 "$work/home" "$work/run"
 chown "$user:$user" "$work/home" "$work/run"
 
@@ -101,6 +105,13 @@ wait_lit() {
     done
     fail "$2: no picture in $3"
 }
+# no_gl PID NAME: nothing of GL or EGL is loaded into the process (the software path draws
+# into shared-memory buffers of its own; SDL would otherwise bring up Mesa's EGL).
+no_gl() {
+    local loaded
+    loaded=$(grep -oE '/[^ ]*lib(EGL|GL|GLX|vulkan)[^/ ]*\.so[^ ]*' "/proc/$1/maps" | sort -u || true)
+    [ -z "$loaded" ] || fail "$2: GL is loaded: $loaded"
+}
 # The picture in AREA is lit, the BARS are black, and half a second later the colours have
 # moved on, with no picture being drawn (each is drawn at once and held for ten seconds).
 #   check_saver NAME PID AREA BAR...
@@ -108,6 +119,7 @@ check_saver() {
     local name=$1 pid=$2 area=$3 bar lit changed
     shift 3
     wait_lit "$pid" "$name" "$area"
+    no_gl "$pid" "$name"
     sleep 0.5
     shot "$name-1"
     sleep 0.5
@@ -165,6 +177,7 @@ sway_alive "window"
 pid=$!
 sleep 1.5
 shot config
+no_gl "$pid" config
 status=0
 wait "$pid" || status=$?
 [ "$status" -eq 0 ] || fail "config ended with status $status"
@@ -314,6 +327,136 @@ for _ in $(seq 30); do
     sleep 0.1
 done
 sway_alive "swayidle"
+
+# The compositor reads a window's buffer for as long as it holds it: no buffer is attached
+# again before the compositor has released it (and so none drawn into while it is held).
+# Seen in libwayland's own log of the saver's requests and events, on the surface that shows
+# the most frames.
+"${wayland[@]}" WAYLAND_DEBUG=client "$whirlpane" run --seconds 3 --drawing-speed 11 \
+    --drawing-gap 10 --cycle-speed 10 >/dev/null 2>"$work/protocol.txt" || true
+held=$(awk '
+    match($0, /-> wl_surface@[0-9]+\.attach\(wl_buffer@[0-9]+/) {
+        split(substr($0, RSTART + 3, RLENGTH - 3), part, /[@.(]/)
+        surface = part[2]; buffer = part[5]
+        attaches[surface]++
+        if (buffer in held && held[buffer]) reused[surface]++
+        held[buffer] = 1
+        next
+    }
+    match($0, /wl_buffer@[0-9]+\.(release|destroy)\(/) {
+        split(substr($0, RSTART, RLENGTH), part, /[@.]/)
+        held[part[2]] = 0
+    }
+    END {
+        for (surface in attaches) if (attaches[surface] > most) { most = attaches[surface]; main = surface }
+        printf "%d %d\n", most, reused[main] + 0
+    }' "$work/protocol.txt")
+read -r attached reused <<<"$held"
+[ "$attached" -ge 20 ] || fail "the saver showed only $attached frames in 3 seconds"
+[ "$reused" -eq 0 ] || fail "$reused of $attached frames went into a buffer the compositor still held"
+echo "buffers: $attached frames shown, none into a buffer still held"
+
+# A still picture in known colours (an add-on of the test's own), read back exactly: full
+# screen; in a window whose height alone changes (the buffers of the old height must go);
+# and full screen on a 1920 x 1080 output, where a row of the window's buffer is longer
+# than a row of the picture drawn into it.
+sway_ipc() { as_wayland swaymsg -s "$(ls "$work"/run/sway-ipc.*.sock | head -n 1)" "$@"; }
+# known_probes X Y W H: "X,Y,R,G,B" points of the known picture fitted, 4:3, into that area,
+# one in the middle of each region, and the middle of each bar where there are bars.
+known_probes() {
+    awk -v X="$1" -v Y="$2" -v W="$3" -v H="$4" 'BEGIN {
+        if (W * 3 > H * 4) { h = H; w = int(H * 4 / 3) } else { w = W; h = int(W * 3 / 4) }
+        x = X + int((W - w) / 2); y = Y + int((H - h) / 2)
+        split("32 24 250 180 100|160 240 200 120 40|480 240 30 90 220", regions, "|")
+        for (i = 1; i <= 3; i++) {
+            split(regions[i], r, " ")
+            printf "%d,%d,%d,%d,%d\n", x + int(r[1] * w / 640), y + int(r[2] * h / 480), r[3], r[4], r[5]
+        }
+        if (x > X) printf "%d,%d,0,0,0\n%d,%d,0,0,0\n", X + int((x - X) / 2), Y + int(H / 2), x + w + int((x - X) / 2), Y + int(H / 2)
+        if (y > Y) printf "%d,%d,0,0,0\n%d,%d,0,0,0\n", X + int(W / 2), Y + int((y - Y) / 2), X + int(W / 2), y + h + int((y - Y) / 2)
+    }'
+}
+# check_known NAME PID X Y W H: within ten seconds the area shows the known picture, each
+# probe in exactly its colour.
+check_known() {
+    local name=$1 pid=$2 wrong="no screenshot"
+    shift 2
+    for _ in $(seq 50); do
+        sleep 0.2
+        kill -0 "$pid" 2>/dev/null || fail "$name: the saver ended"
+        shot known 2>/dev/null || continue
+        wrong=""
+        for probe in $(known_probes "$@"); do
+            IFS=, read -r x y r g b <<<"$probe"
+            local seen
+            seen=$(convert "$work/known.png" -crop "1x1+$x+$y" +repage -depth 8 \
+                -format '%[fx:round(255*r)],%[fx:round(255*g)],%[fx:round(255*b)]' info:)
+            [ "$seen" = "$r,$g,$b" ] || { wrong="at ($x, $y) ($seen), not ($r,$g,$b)"; break; }
+        done
+        [ -z "$wrong" ] && { echo "$name: the known colours in place"; return 0; }
+    done
+    fail "$name: $wrong"
+}
+known=("${wayland[@]}" "$whirlpane" run --addon "$known_addon" --seconds 30)
+
+"${known[@]}" >"$work/known-full.log" 2>&1 &
+pid=$!
+check_known "known colours, full screen" "$pid" 0 0 1280 1024
+kill "$pid"; wait "$pid" 2>/dev/null || true
+
+"${known[@]}" --window >"$work/known-window.log" 2>&1 &
+pid=$!
+check_known "known colours, a window" "$pid" 320 272 640 480
+sway_ipc '[app_id="whirlpane"] resize set height 700 px' >/dev/null \
+    || fail "sway did not resize the window"
+rect=
+for _ in $(seq 30); do
+    rect=$(sway_ipc -t get_tree | jq -r '.. | objects | select(.app_id? == "whirlpane") | .rect
+        | "\(.x) \(.y) \(.width) \(.height)"' | head -n 1)
+    [[ "$rect" == *" 700" ]] && break
+    sleep 0.1
+done
+[[ "$rect" == *" 640 700" ]] || fail "the window is $rect after a resize to 640 x 700"
+# shellcheck disable=SC2086
+check_known "known colours, a window made taller" "$pid" $rect
+kill "$pid"; wait "$pid" 2>/dev/null || true
+
+sway_ipc output HEADLESS-1 resolution 1920x1080 >/dev/null || fail "sway kept its output's size"
+"${known[@]}" >"$work/known-wide.log" 2>&1 &
+pid=$!
+check_known "known colours, full screen on 1920 x 1080" "$pid" 0 0 1920 1080
+kill "$pid"; wait "$pid" 2>/dev/null || true
+sway_ipc output HEADLESS-1 resolution 1280x1024 >/dev/null
+sway_alive "known colours"
+
+# Out of sight the compositor asks for no frame, and none is presented: a window moved to
+# another workspace is painted no more until it comes back, and then at once again. The
+# output runs at 60 frames a second, the saver's own pace beside it.
+start=$(date +%s.%N)
+"${wayland[@]}" WHIRLPANE_PRESENT_TIMING=1 "$whirlpane" run --window "${saver[@]}" \
+    >"$work/hidden.log" 2>&1 &
+pid=$!
+wait_lit "$pid" "out of sight" 640x480+320+272
+sway_ipc "[pid=$pid] move to workspace 2" >/dev/null
+hidden=$(date +%s.%N)
+sleep 3
+sway_ipc "[pid=$pid] move to workspace 1" "; workspace 1" >/dev/null
+sleep 0.5
+shot back-1
+sleep 0.5
+shot back-2
+changed=$(compare -metric AE -extract 640x480+320+272 "$work/back-1.png" "$work/back-2.png" \
+    null: 2>&1 || true)
+above "${changed%% *}" 50000 || fail "out of sight: back in sight, only $changed pixels changed"
+kill -TERM "$pid"
+wait "$pid" || true
+frames=$(sed -n 's/^present timing: .*: \([0-9]*\) frames, .*/\1/p' "$work/hidden.log")
+[ -n "$frames" ] || fail "out of sight: no present timing"
+# In sight some (hidden - start) + 1 s, at 60 frames a second at most; three seconds out of it.
+most=$(awk -v s="$start" -v h="$hidden" 'BEGIN { printf "%d", 60 * (h - s + 1) + 30 }')
+[ "$frames" -le "$most" ] || fail "out of sight: $frames frames presented, more than the $most of the time in sight"
+echo "out of sight: $frames frames presented (at most $most in sight)"
+sway_alive "out of sight"
 
 # The compositor gone under a running saver: it says so and ends, as when X goes.
 "${wayland[@]}" "$whirlpane" run "${saver[@]}" >"$work/lost.log" 2>&1 &

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # `whirlpane record FILE.webm` with no display: a VP9 video in WebM that FFmpeg reads whole,
-# with the size, the frame count and the duration asked for; ended early by SIGTERM, the
-# frames so far with the duration they make.
+# with the size, the frame count and the duration asked for, whose every element follows
+# Matroska's rules (webm_check.py); seeking into the middle of one lands on the right frame;
+# ended early by SIGTERM, the frames so far with the duration they make.
 #   webm_recording.sh WHIRLPANE
 set -uo pipefail
 whirlpane=$1
+here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export HOME=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
@@ -39,6 +41,7 @@ while read -r seconds frames; do
         fail "--seconds $seconds: status $status, said '$said', ffprobe: $(tr '\n' ' ' <<<"$info")"
     fi
     decodes "$video" || fail "--seconds $seconds: FFmpeg finds faults in the video"
+    "$here/webm_check.py" "$video" >/dev/null || fail "$("$here/webm_check.py" "$video")"
     word=frames
     [ "$frames" -eq 1 ] && word=frame
     grep -qx "recorded $frames $word" <<<"$said" || fail "--seconds $seconds: said '$said'"
@@ -47,6 +50,27 @@ done <<'EOF'
 2 40
 3.5 70
 EOF
+
+# Seeking, as a player does, by the cues: a frame in the middle of a recording, got by
+# seeking there (-ss before -i), is the frame decoding from the start reaches, and FFmpeg
+# says nothing of it; ffprobe's own seek starts at a keyframe no later than the time asked.
+video=$work/seek.webm
+timeout -k 5 60 "$whirlpane" record "$video" --seconds 9 --drawing-speed 11 >/dev/null 2>&1 \
+    || fail "a recording of 9 seconds failed"
+"$here/webm_check.py" "$video" >/dev/null || fail "$("$here/webm_check.py" "$video")"
+for at in 3.5 5 7; do
+    frame=$(awk -v t="$at" 'BEGIN { print t * 20 }')
+    seeked=$(ffmpeg -nostdin -y -v error -ss "$at" -i "$video" -frames:v 1 -f rawvideo -pix_fmt rgb24 \
+        "$work/seeked.rgb" 2>&1)
+    ffmpeg -nostdin -y -v error -i "$video" -vf "select=eq(n\\,$frame)" -frames:v 1 -f rawvideo \
+        -pix_fmt rgb24 "$work/decoded.rgb" 2>/dev/null
+    [ -z "$seeked" ] || fail "seeking to $at s: FFmpeg says: $seeked"
+    cmp -s "$work/seeked.rgb" "$work/decoded.rgb" || fail "seeking to $at s does not give frame $frame"
+    first=$(ffprobe -v error -read_intervals "$at%+#1" -select_streams v:0 \
+        -show_entries frame=pts_time -of csv=p=0 "$video" 2>&1 | head -n 1)
+    awk -v f="$first" -v t="$at" 'BEGIN { exit !(f != "" && f + 0 <= t + 0 && f + 0 > t - 2.5) }' \
+        || fail "ffprobe seeking to $at s starts at '$first'"
+done
 
 # Ended by SIGTERM after about a second: the frames so far, whole, and a duration that fits
 # them.

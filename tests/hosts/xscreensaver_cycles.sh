@@ -17,22 +17,17 @@ fi
 . "$here/test_users.sh"
 
 work=$(mktemp -d /tmp/whirlpane-cycles-XXXXXX)
-user=wpcycle$$
-cleanup() {
-    # Only the processes of the user made for this run.
-    pkill -u "$user" 2>/dev/null || true
-    sleep 0.2
-    remove_test_users
-    rm -rf "$work"
-}
-trap cleanup EXIT
-make_user "$user" "$work" >/dev/null
+trap 'remove_test_users; rm -rf "$work"' EXIT
 chmod 755 "$work"
-cp "$record_exit" "$work/record-exit"
+make_user wp-cycle "$work" || exit 1
+user=$made_user
+# XScreenSaver runs the hack as the user: both programs where the user reaches them.
+make_reachable "$work/bin" "$whirlpane" "$record_exit" || exit 1
+whirlpane=${reachable[0]} record_exit=${reachable[1]}
 mkdir "$work/runs"
 cat >"$work/hack" <<HACK
 #!/bin/sh
-exec "$work/record-exit" "$work/runs/ends" "$whirlpane" "\$@" 2>"$work/runs/stderr.\$\$"
+exec "$record_exit" "$work/runs/ends" "$whirlpane" "\$@" 2>"$work/runs/stderr.\$\$"
 HACK
 chmod 755 "$work/hack"
 cat >"$work/.xscreensaver" <<CONFIG

@@ -1,6 +1,8 @@
 #include "ThreadCalls.h"
 
 #include <dlfcn.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -15,6 +17,7 @@ std::vector<Wait> gWaits;
 std::atomic<int> gSequence { 0 };
 bool gHold = false;
 bool gSeeding = false;
+std::atomic<pid_t> gLastSeeder { 0 };
 } // namespace
 
 std::vector<Wait> Waits()
@@ -54,6 +57,11 @@ void ReleaseSrand()
     gChanged.notify_all();
 }
 
+pid_t LastSeeder()
+{
+    return gLastSeeder.load();
+}
+
 } // namespace thread_calls
 
 extern "C" status_t wait_for_thread(thread_id thread, status_t* exitValue)
@@ -73,6 +81,7 @@ extern "C" void srand(unsigned seed) noexcept
 {
     using Real = void (*)(unsigned);
     static Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "srand"));
+    thread_calls::gLastSeeder.store(static_cast<pid_t>(syscall(SYS_gettid)));
     {
         std::unique_lock<std::mutex> guard(thread_calls::gLock);
         thread_calls::gSeeding = true;

@@ -5,6 +5,8 @@
 
 #include <OS.h>
 
+#include <sys/types.h>
+
 #include <mutex>
 #include <vector>
 
@@ -26,5 +28,9 @@ int NextSequence();
 void HoldSrand();
 void WaitUntilSeeding();
 void ReleaseSrand();
+
+// The kernel's id of the thread that called srand last (a drawing thread seeds once, as it
+// starts), or 0 before any did.
+pid_t LastSeeder();
 
 } // namespace thread_calls

@@ -22,6 +22,10 @@ void SetWindowCloseHandler(std::function<void(BWindow*)> handler);
 // Controls that send no messages are read here.
 void SetInputEndedHandler(std::function<void(BWindow*)> handler);
 
+// Asks tiling window managers (i3) to float the window, as they float a dialog, rather than
+// make it a tile: on X it is a dialog in the window manager's terms. Before Show.
+void FloatAsDialog(BWindow* window);
+
 // A window of the X display's own inside the view's window, over the view's area, for
 // another program to draw into (an XScreenSaver hack's --window-id). It follows the view
 // when the window is resized, takes no input (clicks on it reach the view's window), and

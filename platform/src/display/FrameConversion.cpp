@@ -105,6 +105,34 @@ inline void DoubleRow(const uint8* in, int width, const uint32* table, uint32* o
     }
 }
 
+// ConvertRow spread over outWidth pixels: input pixel x written runs[x] times, side by side.
+// Runs of up to eight are written eight at a time, the next run's stores writing over what
+// went past this one; near the end of the row, where that would reach past it, one by one.
+WHIRLPANE_FRAME_BUFFER_READ
+inline void StretchRow(const uint8* in, int width, const uint32* table, const uint16* runs,
+    uint32* out, int outWidth)
+{
+    int x = 0;
+    int at = 0;
+#if defined(__SSE2__)
+    for (; x < width && at + runs[x] + 8 <= outWidth; x++) {
+        const __m128i pixel = _mm_set1_epi32(static_cast<int>(table[in[x]]));
+        int written = 0;
+        do {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at + written), pixel);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at + written + 4), pixel);
+            written += 8;
+        } while (written < runs[x]);
+        at += runs[x];
+    }
+#endif
+    for (; x < width; x++) {
+        const uint32 pixel = table[in[x]];
+        for (int k = 0; k < runs[x]; k++)
+            out[at++] = pixel;
+    }
+}
+
 // The input position whose pixel lies under the centre of output position `at`, when `count`
 // input positions are spread over `outCount`.
 inline int SourceOf(int at, int count, int outCount)
@@ -129,11 +157,14 @@ void FrameScaler::MapColumns(int width, int outWidth)
 {
     if (width == mappedWidth_ && outWidth == mappedOutWidth_)
         return;
+    // The input column under each output column, and how many output columns show each
+    // input column: a run, as the columns go in order (none where the output skips it).
     columns_.resize(outWidth);
-    for (int x = 0; x < outWidth; x++)
+    runs_.assign(width, 0);
+    for (int x = 0; x < outWidth; x++) {
         columns_[x] = static_cast<uint16>(SourceOf(x, width, outWidth));
-    row_.resize(width);
-    scaledRow_.resize(outWidth);
+        runs_[columns_[x]]++;
+    }
     mappedWidth_ = width;
     mappedOutWidth_ = outWidth;
 }
@@ -168,14 +199,17 @@ void FrameScaler::Scale(const uint8* indices, int width, int height, const uint3
             DoubleRow(in, width, table, out);
             previousRow = out;
         } else {
-            // Other sizes make the row in a row of their own and copy it to each output row
-            // that shows it: the output is only written, never read back. (Stores past the
-            // cache were tried for 4K screens and were a fifth slower here than these.)
-            ConvertRow(in, width, table, row_.data());
-            for (int x = 0; x < outWidth; x++)
-                scaledRow_[x] = row_[columns_[x]];
-            std::memcpy(out, scaledRow_.data(), rowBytes);
-            previousRow = scaledRow_.data();
+            // Other sizes write the output row once, which the rows after it that show the
+            // same input row copy. Four times or more as wide, each input pixel is looked up
+            // once and written over the run of output columns that show it; narrower, each
+            // output pixel is looked up under its centre. (Stores past the cache were tried
+            // for 4K screens and were a fifth slower here than these.)
+            if (outWidth >= 4 * width)
+                StretchRow(in, width, table, runs_.data(), out, outWidth);
+            else
+                for (int x = 0; x < outWidth; x++)
+                    out[x] = table[in[columns_[x]]];
+            previousRow = out;
         }
         previousSource = source;
     }

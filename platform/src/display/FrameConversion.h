@@ -48,8 +48,7 @@ private:
     int mappedWidth_ = 0;
     int mappedOutWidth_ = 0;
     std::vector<uint16> columns_; // the input column of each output column
-    std::vector<uint32> row_;     // one input row, looked up
-    std::vector<uint32> scaledRow_; // that row scaled to the output's width
+    std::vector<uint16> runs_;    // how many output columns show each input column
 };
 
 // FrameScaler's placing for the indices themselves, for a display whose pixels are palette

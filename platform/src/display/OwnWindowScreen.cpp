@@ -4,8 +4,13 @@
 #include "MonitorLayout.h"
 #include "XImagePainter.h"
 #include "WaylandConnectionLoss.h"
-#include "XFullScreen.h"
+#include "WindowWithoutGL.h"
+#include "XInputGrab.h"
+#include "XMonitors.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace platform {
@@ -14,6 +19,10 @@ namespace {
 
 // A mouse that moves more than this many pixels from where it was first seen is the user.
 const int kPointerSlack = 10;
+
+// How long another client may hold the keyboard or the pointer (a menu still open) before
+// the user is told that the saver could not take it.
+constexpr auto kGrabPatience = std::chrono::seconds(1);
 
 } // namespace
 
@@ -36,43 +45,59 @@ SDL_Window* OwnWindowScreen::MakeWindow(const char*, bool*, std::string* error)
     if (style_.resizable)
         flags |= SDL_WINDOW_RESIZABLE;
     const char* driver = SDL_GetCurrentVideoDriver();
-    bool onX = driver != nullptr && std::strcmp(driver, "x11") == 0;
-    bool spanning = false;
+    overX_ = style_.fullScreen && driver != nullptr && std::strcmp(driver, "x11") == 0;
     areas_.clear();
-    if (style_.fullScreen) {
-        // Full screen on X is the window manager's doing; with none (a bare X server, Xvfb)
-        // the window would keep its first size while SDL believed it covered the screen. So
-        // it is made to cover the screen from the start, and without a frame.
+    if (overX_) {
+        // As X screen savers do: one window over every monitor that no window manager
+        // places, frames or stacks below its panels, with the keyboard and the pointer
+        // taken (XInputGrab.h). Measured under openbox, i3 and xfwm4 with its panel, each of
+        // which handles full screen over several monitors its own way, or not at all.
         flags |= SDL_WINDOW_BORDERLESS;
         MonitorLayout layout = LayOutMonitors(DisplayBounds());
-        SDL_Rect first {};
-        bool one = SDL_GetDisplayBounds(0, &first) == 0 && SDL_RectEquals(&first, &layout.bounds);
-        if (!layout.areas.empty() && !one) {
-            // SDL's full screen is one monitor's; one window over all of them, each showing
-            // a picture of its own (mirrored ones sharing the largest's), covers the others
-            // too.
-            place = layout.bounds;
+        if (layout.areas.empty())
+            layout.bounds = SDL_Rect { 0, 0, style_.width, style_.height };
+        place = layout.bounds;
+        if (layout.areas.size() > 1)
             areas_ = layout.areas;
-            spanning = true;
-        } else {
-            // On X not full screen in SDL's sense either, whose showing waits for a window
-            // manager's answer (XFullScreen.h): a window manager is told before the window
-            // is first shown.
-            if (!onX)
-                flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-            if (SDL_GetDisplayBounds(0, &place) != 0)
-                place = SDL_Rect { 0, 0, style_.width, style_.height };
-        }
+        SDL_SetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT, "1");
+    } else if (style_.fullScreen) {
+        // Elsewhere (Wayland) a window is full screen on one output, chosen by where it is
+        // placed; each further output gets a window of its own (MakeMoreWindows).
+        flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP;
+        place = SDL_Rect { SDL_WINDOWPOS_CENTERED_DISPLAY(0), SDL_WINDOWPOS_CENTERED_DISPLAY(0),
+            style_.width, style_.height };
     }
     // The module names its screen for itself; the desktop lists the application.
-    PreferColormapVisual();
-    SDL_Window* window = SDL_CreateWindow(kApplicationTitle, place.x, place.y, place.w,
-        place.h, flags);
+    SDL_Window* window = CreateWindowForSoftwarePath(kApplicationTitle, place.x, place.y,
+        place.w, place.h, flags);
+    if (overX_)
+        SDL_ResetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT);
     if (window == nullptr)
         *error = std::string("cannot create the screen's window: ") + SDL_GetError();
-    else if (style_.fullScreen && onX && !spanning)
-        StartFullScreen(window, place);
+    else if (overX_) {
+        covered_ = place;
+        WatchXMonitors(window);
+    }
     return window;
+}
+
+std::vector<SDL_Window*> OwnWindowScreen::MakeMoreWindows()
+{
+    std::vector<SDL_Window*> windows;
+    if (!style_.fullScreen || overX_)
+        return windows;
+    for (int display = 1; display < SDL_GetNumVideoDisplays(); display++) {
+        SDL_Window* window = CreateWindowForSoftwarePath(kApplicationTitle,
+            SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+            style_.width, style_.height,
+            SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP);
+        if (window != nullptr)
+            windows.push_back(window);
+        else
+            std::fprintf(stderr, "%s: output %d stays uncovered: %s\n",
+                program_invocation_short_name, display + 1, SDL_GetError());
+    }
+    return windows;
 }
 
 std::vector<SDL_Rect> OwnWindowScreen::PictureAreas() const
@@ -85,6 +110,10 @@ void OwnWindowScreen::ShowWindow()
     SDL_ShowWindow(Window());
     if (style_.fullScreen)
         SDL_RaiseWindow(Window());
+    if (overX_) {
+        grabDeadline_ = UIClock::now() + kGrabPatience;
+        TakeInput();
+    }
     if (style_.hidePointer && SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE) {
         SDL_ShowCursor(SDL_DISABLE);
         pointerHidden_ = true;
@@ -93,8 +122,10 @@ void OwnWindowScreen::ShowWindow()
 
 void OwnWindowScreen::ReleaseWindow()
 {
-    if (Window() != nullptr)
+    if (Window() != nullptr) {
+        grab_.Release(Window());
         SDL_DestroyWindow(Window());
+    }
     if (pointerHidden_)
         SDL_ShowCursor(SDL_ENABLE);
     pointerHidden_ = false;
@@ -103,13 +134,49 @@ void OwnWindowScreen::ReleaseWindow()
 bool OwnWindowScreen::WindowLost()
 {
     EndIfWaylandConnectionLost(Window());
+    if (overX_ && !grab_.Complete() && !grabReported_)
+        TakeInput();
     return false;
+}
+
+void OwnWindowScreen::FollowMonitors()
+{
+    // A monitor came or went (SDL follows RandR): the window spans the monitors there are
+    // now, each with its picture, and nothing is drawn where none is any more.
+    std::vector<SDL_Rect> monitors = XMonitorBounds(Window());
+    MonitorLayout layout = LayOutMonitors(monitors.empty() ? DisplayBounds() : monitors);
+    if (layout.areas.empty())
+        return;
+    std::vector<SDL_Rect> areas = layout.areas.size() > 1 ? layout.areas : std::vector<SDL_Rect> {};
+    auto same = [](const SDL_Rect& a, const SDL_Rect& b) { return SDL_RectEquals(&a, &b); };
+    if (same(layout.bounds, covered_) && std::equal(areas.begin(), areas.end(), areas_.begin(),
+            areas_.end(), same))
+        return; // one change is told in several events
+    covered_ = layout.bounds;
+    areas_.clear();
+    if (layout.areas.size() > 1)
+        areas_ = layout.areas;
+    SDL_SetWindowPosition(Window(), layout.bounds.x, layout.bounds.y);
+    SDL_SetWindowSize(Window(), layout.bounds.w, layout.bounds.h);
+    AreasChanged();
+}
+
+void OwnWindowScreen::TakeInput()
+{
+    std::string missing = grab_.TryGrab(Window());
+    if (missing.empty() || UIClock::now() < grabDeadline_)
+        return;
+    // Input on the screen still ends it, but what is typed or clicked elsewhere goes to
+    // whoever holds the grab, unseen by the saver: the user is told.
+    std::fprintf(stderr, "%s: cannot take %s: input may reach other windows\n",
+        program_invocation_short_name, missing.c_str());
+    grabReported_ = true;
 }
 
 bool OwnWindowScreen::IsOurs(Uint32 windowID) const
 {
     // Input that SDL cannot place in a window (no window has the focus) counts as well.
-    return windowID == 0 || windowID == SDL_GetWindowID(Window());
+    return windowID == 0 || IsScreenWindow(windowID);
 }
 
 void OwnWindowScreen::FollowPointer(int x, int y)
@@ -132,8 +199,21 @@ void OwnWindowScreen::FollowPointer(int x, int y)
 void OwnWindowScreen::WindowEvent(const SDL_Event& event)
 {
     switch (event.type) {
+    case SDL_DISPLAYEVENT:
+        // An output that comes or goes (Wayland's wl_output, as SDL tells it) gets or loses
+        // its window; on X the one window spans the monitors there are.
+        if (overX_)
+            FollowMonitors();
+        else if (style_.fullScreen && (event.display.event == SDL_DISPLAYEVENT_CONNECTED
+                     || event.display.event == SDL_DISPLAYEVENT_DISCONNECTED))
+            RemakeMoreWindows();
+        break;
+    case SDL_SYSWMEVENT:
+        if (overX_ && IsXMonitorChange(event, Window()))
+            FollowMonitors();
+        break;
     case SDL_WINDOWEVENT:
-        if (event.window.windowID != SDL_GetWindowID(Window()))
+        if (!IsScreenWindow(event.window.windowID))
             break;
         switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "SdlScreen.h"
+#include "XInputGrab.h"
 
 namespace platform {
 
@@ -24,14 +25,22 @@ private:
     void ReleaseWindow() override;
     void WindowEvent(const SDL_Event& event) override;
     std::vector<SDL_Rect> PictureAreas() const override;
+    std::vector<SDL_Window*> MakeMoreWindows() override;
     bool WindowLost() override;
 
     bool IsOurs(Uint32 windowID) const;
     void FollowPointer(int x, int y);
+    void TakeInput();
+    void FollowMonitors();
 
     const WindowStyle style_;
     std::vector<SDL_Rect> areas_; // one for each monitor, when full screen spans several
     // The UI thread's own.
+    bool overX_ = false; // full screen on X: an override-redirect window with input grabbed
+    XInputGrab grab_;
+    SDL_Rect covered_ {}; // what the window spans
+    UIClock::time_point grabDeadline_ {};
+    bool grabReported_ = false;
     bool pointerHidden_ = false;
     bool pointerAnchored_ = false;
     int anchorX_ = 0;

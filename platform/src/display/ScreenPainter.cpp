@@ -4,6 +4,7 @@
 #include "FrameConversion.h"
 #include "XImagePainter.h"
 #include "UIThread.h"
+#include "WindowWithoutGL.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -30,6 +31,10 @@ std::unique_ptr<ScreenPainter> MakeScreenPainter(SDL_Window* window, bool softwa
         painter = MakeWaylandShmPainter(window, &shmError);
         if (painter != nullptr)
             return painter;
+        if (MadeWithoutGL(window)) {
+            *error = shmError;
+            return nullptr;
+        }
         std::fprintf(stderr, "%s: %s; drawing through GL instead\n",
             program_invocation_short_name, shmError.c_str());
     }

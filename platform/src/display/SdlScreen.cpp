@@ -2,7 +2,13 @@
 
 #include "FrameConversion.h"
 #include "PresentationError.h"
+#include "XVisibility.h"
 
+#include <platform/ThreadHold.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace platform {
@@ -13,6 +19,9 @@ namespace {
 // forwarded connection), where every frame shown is copied or sent on once more: 30 frames a
 // second are plenty there, and cost half of what the usual 60 would.
 const int kFallbackRefreshRate = 30;
+
+// X says nothing when DPMS powers the screen off or on: it is asked this often.
+constexpr auto kPowerCheckInterval = std::chrono::seconds(1);
 
 } // namespace
 
@@ -54,12 +63,18 @@ bool SdlScreen::OpenOnUIThread(const char* title, std::string* error)
         return false;
     }
     WaitOnDisplayOf(window_);
+    if (WatchXVisibility(window_)) {
+        visibilityWatched_ = true;
+        keptSysWmState_ = SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    }
     painter_ = MakeScreenPainter(window_, software, width_, height_, error);
     if (painter_ == nullptr) {
         CloseOnUIThread();
         return false;
     }
     painter_->SetAreas(PictureAreas());
+    software_ = software;
+    AddMoreWindows();
     if (showFrameRate_)
         frameRate_ = std::make_unique<FrameRateOverlay>();
     timing_ = PresentTiming::FromEnvironment();
@@ -80,6 +95,8 @@ bool SdlScreen::OpenOnUIThread(const char* title, std::string* error)
         std::lock_guard<std::mutex> lock(paletteLock_);
         shownGeneration_ = paletteGeneration_;
         painter_->SetPalette(palette_, pixelTable_);
+        for (MoreWindow& more : more_)
+            more.painter->SetPalette(palette_, more.pixelTable);
     }
     AddUIClient(this);
     open_ = true;
@@ -92,6 +109,10 @@ void SdlScreen::Show()
         if (!open_ || shown_ || stopped_)
             return;
         ShowWindow();
+        for (MoreWindow& more : more_) {
+            SDL_ShowWindow(more.window);
+            SDL_RaiseWindow(more.window);
+        }
         shown_ = true;
         redraw_ = true;
         nextPresent_ = UIClock::now();
@@ -121,12 +142,20 @@ void SdlScreen::AbandonOnUIThread()
 {
     if (open_)
         RemoveUIClient(this);
+    if (hidden_ != 0)
+        HoldSpawnedThreads(false);
+    hidden_ = 0;
     ReportTiming();
     // Never freed: the process ends before anything could use them again, and its end gives
     // back the painter's memory, the window and the display connection (with video held).
     if (painter_ != nullptr)
         painter_->LeaveToProcessEnd();
     (void) painter_.release();
+    for (MoreWindow& more : more_) {
+        more.painter->LeaveToProcessEnd();
+        (void) more.painter.release();
+    }
+    more_.clear();
     (void) frameRate_.release();
     window_ = nullptr;
     open_ = false;
@@ -139,10 +168,17 @@ void SdlScreen::CloseOnUIThread()
 {
     if (open_)
         RemoveUIClient(this);
+    if (hidden_ != 0)
+        HoldSpawnedThreads(false);
+    hidden_ = 0;
+    if (visibilityWatched_ && keptSysWmState_ == SDL_DISABLE)
+        SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
+    visibilityWatched_ = false;
     ReportTiming();
     timing_.reset();
     frameRate_.reset();
     painter_.reset();
+    ReleaseMoreWindows();
     ReleaseWindow();
     window_ = nullptr;
     open_ = false;
@@ -162,6 +198,71 @@ void SdlScreen::ReportTiming()
     timing_->Report(width_, height_, windowWidth, windowHeight);
 }
 
+void SdlScreen::AddMoreWindows()
+{
+    for (SDL_Window* window : MakeMoreWindows()) {
+        std::string failure;
+        MoreWindow more;
+        more.window = window;
+        more.painter = MakeScreenPainter(window, software_, width_, height_, &failure);
+        if (more.painter == nullptr) {
+            // The other outputs still show the picture: this one is told of, and left.
+            std::fprintf(stderr, "%s: one output stays uncovered: %s\n",
+                program_invocation_short_name, failure.c_str());
+            SDL_DestroyWindow(window);
+            continue;
+        }
+        more_.push_back(std::move(more));
+    }
+}
+
+void SdlScreen::ReleaseMoreWindows()
+{
+    for (MoreWindow& more : more_) {
+        more.painter.reset();
+        SDL_DestroyWindow(more.window);
+    }
+    more_.clear();
+}
+
+void SdlScreen::RemakeMoreWindows()
+{
+    if (!open_ || stopped_)
+        return;
+    ReleaseMoreWindows();
+    AddMoreWindows();
+    {
+        std::lock_guard<std::mutex> lock(paletteLock_);
+        for (MoreWindow& more : more_)
+            more.painter->SetPalette(palette_, more.pixelTable);
+    }
+    if (shown_) {
+        for (MoreWindow& more : more_) {
+            SDL_ShowWindow(more.window);
+            SDL_RaiseWindow(more.window);
+        }
+    }
+    redraw_ = true;
+    nextPresent_ = UIClock::now();
+}
+
+bool SdlScreen::IsScreenWindow(Uint32 windowID) const
+{
+    if (windowID == SDL_GetWindowID(window_))
+        return true;
+    return std::any_of(more_.begin(), more_.end(),
+        [windowID](const MoreWindow& more) { return windowID == SDL_GetWindowID(more.window); });
+}
+
+void SdlScreen::AreasChanged()
+{
+    if (painter_ == nullptr)
+        return;
+    painter_->SetAreas(PictureAreas());
+    redraw_ = true;
+    nextPresent_ = UIClock::now();
+}
+
 void SdlScreen::StopDrawing()
 {
     if (stopped_)
@@ -178,7 +279,64 @@ void SdlScreen::HandleEvent(const SDL_Event& event)
         painter_->Reset();
         redraw_ = true;
     }
+    FollowVisibility(event);
     WindowEvent(event);
+}
+
+void SdlScreen::FollowVisibility(const SDL_Event& event)
+{
+    if (event.type == SDL_WINDOWEVENT && event.window.windowID == SDL_GetWindowID(window_)) {
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_HIDDEN:
+            SetHidden(kUnmapped, true);
+            break;
+        case SDL_WINDOWEVENT_SHOWN:
+            SetHidden(kUnmapped, false);
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            SetHidden(kMinimized, true);
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            SetHidden(kMinimized, false);
+            break;
+        }
+        return;
+    }
+    if (!visibilityWatched_)
+        return;
+    switch (XVisibilityChange(event, window_)) {
+    case XVisibility::Covered:
+        SetHidden(kCovered, true);
+        break;
+    case XVisibility::Seen:
+        SetHidden(kCovered, false);
+        break;
+    case XVisibility::Unchanged:
+        break;
+    }
+}
+
+void SdlScreen::SetHidden(Hidden reason, bool hidden)
+{
+    unsigned was = hidden_;
+    hidden_ = hidden ? hidden_ | reason : hidden_ & ~reason;
+    if ((was != 0) == (hidden_ != 0))
+        return;
+    HoldSpawnedThreads(hidden_ != 0);
+    if (hidden_ == 0) {
+        // What was shown before may be gone; the picture is shown whole at this turn.
+        redraw_ = true;
+        nextPresent_ = UIClock::now();
+    }
+}
+
+void SdlScreen::CheckPower(UIClock::time_point now)
+{
+    if (!visibilityWatched_ || now < nextPowerCheck_)
+        return;
+    nextPowerCheck_ = now + kPowerCheckInterval;
+    SetHidden(kPoweredOff, XScreenPoweredOff(window_));
 }
 
 UIClock::time_point SdlScreen::Tick(UIClock::time_point now)
@@ -187,8 +345,13 @@ UIClock::time_point SdlScreen::Tick(UIClock::time_point now)
         StopDrawing();
     if (!shown_ || stopped_)
         return UIClock::time_point::max();
+    CheckPower(now);
+    if (hidden_ != 0) {
+        // Only a screen powered off is looked at again by the clock; the rest X reports.
+        return hidden_ == kPoweredOff ? nextPowerCheck_ : UIClock::time_point::max();
+    }
     if (now < nextPresent_)
-        return nextPresent_;
+        return std::min(nextPresent_, visibilityWatched_ ? nextPowerCheck_ : nextPresent_);
 
     rgb_color palette[256];
     bool recoloured = false;
@@ -204,6 +367,10 @@ UIClock::time_point SdlScreen::Tick(UIClock::time_point now)
     // itself; only then is it worth looking whether any pixel changed. The copy may then be
     // older than the last frame shown, which costs at most one frame drawn again.
     bool changed = recoloured && painter_->SetPalette(palette, pixelTable_);
+    if (recoloured) {
+        for (MoreWindow& more : more_)
+            changed |= more.painter->SetPalette(palette, more.pixelTable);
+    }
     if (!changed)
         changed = TakeFrame(frameBuffer_, lastLook_.data(), lastLook_.size());
     if (frameRate_ != nullptr) {
@@ -211,13 +378,13 @@ UIClock::time_point SdlScreen::Tick(UIClock::time_point now)
         SDL_GetWindowSize(window_, nullptr, &windowHeight);
         changed |= frameRate_->Update(now, windowHeight);
     }
-    if (changed || redraw_)
+    if (changed || redraw_ || unshown_)
         Present();
 
     nextPresent_ += period_;
     if (nextPresent_ <= now)
         nextPresent_ = now + period_;
-    return nextPresent_;
+    return visibilityWatched_ ? std::min(nextPresent_, nextPowerCheck_) : nextPresent_;
 }
 
 void SdlScreen::Present()
@@ -226,7 +393,13 @@ void SdlScreen::Present()
     PresentTiming::Clock::time_point start;
     if (timing_ != nullptr)
         start = PresentTiming::Clock::now();
-    if (!painter_->Paint(frameBuffer_, width_, height_, pixelTable_, redraw_, overlay))
+    bool painted = painter_->Paint(frameBuffer_, width_, height_, pixelTable_, redraw_, overlay);
+    for (MoreWindow& more : more_)
+        painted |= more.painter->Paint(frameBuffer_, width_, height_, more.pixelTable, redraw_,
+            nullptr);
+    // Shown nowhere (the compositor has not asked for a frame yet): tried again next turn.
+    unshown_ = !painted;
+    if (unshown_)
         return;
     if (timing_ != nullptr)
         timing_->FrameShown(start, PresentTiming::Clock::now());

@@ -44,20 +44,46 @@ protected:
     // The parts of the window that each show the picture, asked once the window is made
     // (ScreenPainter::SetAreas). None: the whole window.
     virtual std::vector<SDL_Rect> PictureAreas() const { return {}; }
+    // Further windows, made hidden, that each show the whole picture too: one for each
+    // further output, where one window cannot span them (Wayland). Asked once the first
+    // window has its painter; shown and released with it.
+    virtual std::vector<SDL_Window*> MakeMoreWindows() { return {}; }
+    // Whether the window of that id is one of the screen's.
+    bool IsScreenWindow(Uint32 windowID) const;
+    // The outputs changed: the further windows are made again, and shown if the screen is.
+    void RemakeMoreWindows();
 
     SDL_Window* Window() const { return window_; }
+    // PictureAreas has changed (monitors came or went): the painter takes the new ones and
+    // the whole window is drawn again at once.
+    void AreasChanged();
     // The whole window is to be drawn again at the next refresh.
     void Redraw() { redraw_ = true; }
     // The window is gone: drawing stops for good and the host is told.
     void StopDrawing();
 
+    // Why the window cannot be seen, one bit each. While any holds, nothing is presented and
+    // the threads that draw and cycle the colours sleep (platform/ThreadHold.h); once none
+    // does, the picture is shown again at once.
+    enum Hidden : unsigned {
+        kUnmapped = 1,
+        kMinimized = 2,
+        kCovered = 4,   // by other windows, whole
+        kPoweredOff = 8 // the screen, by DPMS
+    };
+    void SetHidden(Hidden reason, bool hidden);
+
 private:
     bool OpenOnUIThread(const char* title, std::string* error);
+    void AddMoreWindows();
+    void ReleaseMoreWindows();
     void CloseOnUIThread();
     void AbandonOnUIThread();
     void ReportTiming();
 
     void HandleEvent(const SDL_Event& event) final;
+    void FollowVisibility(const SDL_Event& event);
+    void CheckPower(UIClock::time_point now);
     UIClock::time_point Tick(UIClock::time_point now) final;
     void Present();
 
@@ -76,12 +102,20 @@ private:
     bool holdsVideo_ = false;
     // Opening failed for want of any display, not for a display that refused the window.
     bool foundNoDisplay_ = false;
+    bool software_ = false;
     bool open_ = false;
     bool shown_ = false;
     bool redraw_ = true;
+    bool unshown_ = false; // a change that the painter could not draw yet: tried again
     bool stopped_ = false;
     SDL_Window* window_ = nullptr;
     std::unique_ptr<ScreenPainter> painter_;
+    struct MoreWindow {
+        SDL_Window* window = nullptr;
+        std::unique_ptr<ScreenPainter> painter;
+        uint32 pixelTable[256] = {};
+    };
+    std::vector<MoreWindow> more_;
     std::unique_ptr<FrameRateOverlay> frameRate_;
     std::unique_ptr<PresentTiming> timing_; // only when the environment asks for it
     std::vector<uint8> lastLook_; // the frame buffer as last looked at
@@ -89,6 +123,10 @@ private:
     uint32 pixelTable_[256] = {};
     UIClock::duration period_ {};
     UIClock::time_point nextPresent_ {};
+    unsigned hidden_ = 0;          // Hidden bits
+    bool visibilityWatched_ = false; // on X, with SDL's window-manager events on for it
+    int keptSysWmState_ = SDL_DISABLE;
+    UIClock::time_point nextPowerCheck_ {};
 };
 
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include "UIThread.h"
 #include "XConnectionLoss.h"
+#include "XVisualChoice.h"
 
 #include <poll.h>
 #include <pthread.h>
@@ -399,8 +400,10 @@ bool InitVideoWith(const char* name)
 {
     const char* driver = name != nullptr ? name : std::getenv("SDL_VIDEODRIVER");
     // SDL_VIDEODRIVER may list several.
-    if (driver != nullptr && std::strstr(driver, "x11") != nullptr)
+    if (driver != nullptr && std::strstr(driver, "x11") != nullptr) {
         CatchXConnectionLoss();
+        ChooseXVisual();
+    }
     if (name != nullptr)
         SDL_SetHint(SDL_HINT_VIDEODRIVER, name);
     bool opened = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;

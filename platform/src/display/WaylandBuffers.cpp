@@ -22,6 +22,10 @@ const wl_buffer_listener kBufferListener = {
     &WaylandBuffers::Released,
 };
 
+const wl_callback_listener kFrameListener = {
+    &WaylandBuffers::FrameDone,
+};
+
 } // namespace
 
 WaylandBuffer::~WaylandBuffer()
@@ -42,6 +46,10 @@ WaylandBuffers::~WaylandBuffers()
 {
     for (auto& buffer : buffers_)
         buffer.reset();
+    if (frame_ != nullptr)
+        wl_callback_destroy(frame_);
+    if (surfaceOnQueue_ != nullptr)
+        wl_proxy_wrapper_destroy(surfaceOnQueue_);
     if (shm_ != nullptr)
         wl_shm_destroy(shm_);
     if (registry_ != nullptr)
@@ -86,7 +94,28 @@ bool WaylandBuffers::Connect(std::string* error)
         *error = "the Wayland compositor offers no shared memory (wl_shm)";
         return false;
     }
+    surfaceOnQueue_ = static_cast<wl_surface*>(wl_proxy_create_wrapper(surface_));
+    if (surfaceOnQueue_ == nullptr) {
+        *error = "no memory for a Wayland surface's wrapper";
+        return false;
+    }
+    wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(surfaceOnQueue_), queue_);
     return true;
+}
+
+void WaylandBuffers::FrameDone(void* data, wl_callback* callback, uint32_t)
+{
+    auto* buffers = static_cast<WaylandBuffers*>(data);
+    wl_callback_destroy(callback);
+    if (buffers->frame_ == callback)
+        buffers->frame_ = nullptr;
+}
+
+bool WaylandBuffers::FrameWanted()
+{
+    if (frame_ != nullptr)
+        wl_display_dispatch_queue_pending(display_, queue_);
+    return frame_ == nullptr;
 }
 
 void WaylandBuffers::Global(void* data, wl_registry* registry, uint32_t name,
@@ -166,6 +195,11 @@ bool WaylandBuffers::Show(WaylandBuffer* buffer)
 {
     wl_surface_attach(surface_, buffer->buffer, 0, 0);
     wl_surface_damage(surface_, 0, 0, buffer->width, buffer->height);
+    if (frame_ == nullptr) {
+        frame_ = wl_surface_frame(surfaceOnQueue_);
+        if (frame_ != nullptr)
+            wl_callback_add_listener(frame_, &kFrameListener, this);
+    }
     wl_surface_commit(surface_);
     buffer->busy = true;
     // A full socket is sent on at SDL's next reading of the display.

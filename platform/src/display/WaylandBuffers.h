@@ -10,6 +10,7 @@
 #include <string>
 
 struct wl_buffer;
+struct wl_callback;
 struct wl_display;
 struct wl_event_queue;
 struct wl_registry;
@@ -44,14 +45,20 @@ public:
     // A buffer of that size that the compositor is done with; null when all are still in its
     // hands (the frame can wait for the next turn) or memory ran out.
     WaylandBuffer* Next(int width, int height);
-    // Shows the buffer as the window's contents. False when the compositor is gone.
+    // Shows the buffer as the window's contents, and asks the compositor to say when it is
+    // a good time to show the next. False when the compositor is gone.
     bool Show(WaylandBuffer* buffer);
+    // Whether the compositor has said so since the last Show (or nothing was shown yet): a
+    // frame shown before would only replace one the output has not shown. A window out of
+    // sight is never told, and waits.
+    bool FrameWanted();
 
     // libwayland's listeners.
     static void Global(void* data, wl_registry* registry, uint32_t name, const char* interface,
         uint32_t version);
     static void GlobalRemove(void*, wl_registry*, uint32_t) {}
     static void Released(void* data, wl_buffer* buffer);
+    static void FrameDone(void* data, wl_callback* callback, uint32_t time);
 
 private:
     WaylandBuffers(wl_display* display, wl_surface* surface);
@@ -63,6 +70,8 @@ private:
     wl_event_queue* queue_ = nullptr;
     wl_registry* registry_ = nullptr;
     wl_shm* shm_ = nullptr;
+    wl_surface* surfaceOnQueue_ = nullptr; // the surface's wrapper that puts its replies on queue_
+    wl_callback* frame_ = nullptr;         // the frame callback not yet answered
     std::unique_ptr<WaylandBuffer> buffers_[3];
 };
 

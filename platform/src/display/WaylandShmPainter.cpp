@@ -37,6 +37,10 @@ private:
 bool WaylandShmPainter::Paint(const uint8* indices, int width, int height,
     const uint32 table[256], bool whole, const Overlay* overlay)
 {
+    // Until the compositor asks for the next frame, the frame waits (the screen tries again
+    // at its next turn).
+    if (!buffers_->FrameWanted())
+        return false;
     int outWidth = 0;
     int outHeight = 0;
     SDL_GetWindowSize(window_, &outWidth, &outHeight);

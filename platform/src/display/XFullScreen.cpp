@@ -1,7 +1,6 @@
 #include "XFullScreen.h"
 
 #include <SDL_syswm.h>
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 namespace platform {
@@ -32,20 +31,6 @@ Atom Intern(Display* display, const char* name)
 bool IsX11Window(SDL_Window* window)
 {
     return Find(window).display != nullptr;
-}
-
-void StartFullScreen(SDL_Window* window, const SDL_Rect& bounds)
-{
-    XWindow x = Find(window);
-    if (x.display == nullptr)
-        return;
-    // The state a window manager reads when the window is first mapped.
-    Atom state = Intern(x.display, "_NET_WM_STATE_FULLSCREEN");
-    XChangeProperty(x.display, x.window, Intern(x.display, "_NET_WM_STATE"), XA_ATOM, 32,
-        PropModeReplace, reinterpret_cast<unsigned char*>(&state), 1);
-    XMoveResizeWindow(x.display, x.window, bounds.x, bounds.y, static_cast<unsigned>(bounds.w),
-        static_cast<unsigned>(bounds.h));
-    XFlush(x.display);
 }
 
 void ChangeFullScreen(SDL_Window* window, bool enable, const SDL_Rect& bounds,

@@ -13,10 +13,6 @@ namespace platform {
 // Whether the window lives on X, where the two below apply.
 bool IsX11Window(SDL_Window* window);
 
-// For a window not shown yet: it is to cover `bounds` from its first showing, as a window
-// manager's full-screen window (no frame, above the others).
-void StartFullScreen(SDL_Window* window, const SDL_Rect& bounds);
-
 // For a shown window: into full screen over `bounds`, or back to `windowed`.
 void ChangeFullScreen(SDL_Window* window, bool enable, const SDL_Rect& bounds,
     const SDL_Rect& windowed);

@@ -3,7 +3,6 @@
 #include "FrameConversion.h"
 #include "MonitorLayout.h"
 
-#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -174,23 +173,6 @@ void XImagePainter::FillBars()
     }
     image_->FillAround(BarPixel(), pictures.get(), static_cast<int>(count));
     XFlush(info_.display);
-}
-
-void PreferColormapVisual()
-{
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver == nullptr || std::strcmp(driver, "x11") != 0)
-        return;
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr)
-        return;
-    Visual* visual = DefaultVisual(display, DefaultScreen(display));
-    if (visual->c_class == PseudoColor && DefaultDepth(display, DefaultScreen(display)) == 8) {
-        char id[32];
-        std::snprintf(id, sizeof id, "0x%lx", XVisualIDFromVisual(visual));
-        SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, id);
-    }
-    XCloseDisplay(display);
 }
 
 } // namespace platform

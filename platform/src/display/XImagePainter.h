@@ -87,9 +87,4 @@ std::unique_ptr<ScreenPainter> MakeColormapPainter(SDL_Window* window);
 // window is not one.
 std::unique_ptr<ScreenPainter> MakeDirectColorPainter(SDL_Window* window);
 
-// Windows made after this on an X display whose default visual is 8-bit PseudoColor get
-// that visual: SDL would otherwise take an 8-bit TrueColor one where the server offers it,
-// whose 3-3-2 pixels show a palette picture badly. Elsewhere it does nothing.
-void PreferColormapVisual();
-
 } // namespace platform

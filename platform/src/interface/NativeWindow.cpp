@@ -6,6 +6,7 @@
 #include "../display/DisplayFormat.h"
 #include "../display/XImagePainter.h"
 #include "../display/WaylandConnectionLoss.h"
+#include "../display/WindowWithoutGL.h"
 #include "../display/XFullScreen.h"
 
 #include <View.h>
@@ -58,8 +59,13 @@ void NativeWindow::Open(const std::string& title, int x, int y, int width, int h
             width = screen.w;
             height = screen.h;
         }
-        PreferColormapVisual();
-        window_ = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
+        // A dialog, to the window manager: tiling ones float it instead of making it a tile.
+        bool floating = (dialog_ || floating_) && !fullScreen;
+        if (floating)
+            SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, "_NET_WM_WINDOW_TYPE_DIALOG");
+        window_ = CreateWindowForSoftwarePath(title.c_str(), x, y, width, height, flags);
+        if (floating)
+            SDL_ResetHint(SDL_HINT_X11_WINDOW_TYPE);
         fullScreen_ = window_ != nullptr && fullScreen;
         // X windows are drawn into by our own means: SDL's window surface, under its software
         // renderer, is shared memory open to every user, and SDL cannot draw 8-bit
@@ -72,7 +78,9 @@ void NativeWindow::Open(const std::string& title, int x, int y, int width, int h
             std::string ignored; // the renderer is tried instead
             buffers_ = WaylandBuffers::Make(window_, &ignored);
         }
-        if (window_ != nullptr && xPainter_ == nullptr && buffers_ == nullptr)
+        // One made without GL has nothing else to draw into it.
+        if (window_ != nullptr && xPainter_ == nullptr && buffers_ == nullptr
+            && !MadeWithoutGL(window_))
             renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         if (renderer_ == nullptr && xPainter_ == nullptr && buffers_ == nullptr) {
             {

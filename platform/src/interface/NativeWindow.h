@@ -44,6 +44,8 @@ public:
     // A dialog opens centred on the screen, in front of the other windows, wherever its
     // frame lies. Before Open.
     void SetDialog(bool dialog) { dialog_ = dialog; }
+    // Made a dialog for the window manager (floated by tiling ones), for windows opened after.
+    void SetFloating(bool floating) { floating_ = floating; }
     bool IsOpen() const { return open_; }
     // Why the last Open showed no window, or empty.
     std::string OpenError() const;
@@ -81,6 +83,7 @@ private:
     uint64_t presented_ = 0;
     std::atomic<bool> open_ { false };
     bool dialog_ = false;
+    bool floating_ = false;
     // Full screen as asked for by any thread before the window opens, and the UI thread's own:
     // whether the window was made to cover the screen, and its place before.
     std::atomic<bool> fullScreenWanted_ { false };

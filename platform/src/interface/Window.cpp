@@ -272,6 +272,12 @@ void SetWindowCloseHandler(std::function<void(BWindow*)> handler)
     gCloseHandler = std::move(handler);
 }
 
+void FloatAsDialog(BWindow* window)
+{
+    if (window != nullptr)
+        window->native_->SetFloating(true);
+}
+
 bool IsWindowOnScreen(BWindow* window)
 {
     return window != nullptr && window->native_->IsOpen();

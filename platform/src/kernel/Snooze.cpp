@@ -2,6 +2,7 @@
 
 #include <Errors.h>
 #include <OS.h>
+#include <platform/ThreadHold.h>
 
 #include <linux/futex.h>
 #include <sys/prctl.h>
@@ -22,6 +23,30 @@ const long kLeastSlackNs = 50000;
 const long kMostSlackNs = 2000000;
 
 thread_local long tSlackNs = -1;
+
+// Bit 0: spawned threads are held. The bits above count the changes, so that a held thread
+// that looked at the word just before a change does not sleep through it.
+std::atomic<uint32_t> gHold { 0 };
+const uint32_t kHeld = 1;
+const uint32_t kHoldChange = 2;
+
+void FutexWakeAll(std::atomic<uint32_t>& word)
+{
+    syscall(SYS_futex, &word, FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
+}
+
+// Sleeps, without end or timer, for as long as spawned threads are held and no one waits
+// for this one.
+void WaitWhileHeld(const platform::ThreadWake& wake)
+{
+    for (;;) {
+        uint32_t hold = gHold.load(std::memory_order_acquire);
+        if ((hold & kHeld) == 0 || wake.set.load(std::memory_order_acquire) != 0)
+            return;
+        // Returns at once when the word has changed since it was read.
+        syscall(SYS_futex, &gHold, FUTEX_WAIT_PRIVATE, hold, nullptr, nullptr, 0);
+    }
+}
 
 void FitTimerSlack(bigtime_t microseconds)
 {
@@ -67,16 +92,35 @@ bool platform::SleepUnlessWoken(ThreadWake& wake, const timespec* deadline)
 void platform::SetWake(ThreadWake& wake)
 {
     wake.set.store(1, std::memory_order_release);
-    syscall(SYS_futex, &wake.set, FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
+    FutexWakeAll(wake.set);
+    // A held thread sleeps on the hold's word: it is woken to see that it is waited for.
+    if ((gHold.fetch_add(kHoldChange, std::memory_order_acq_rel) & kHeld) != 0)
+        FutexWakeAll(gHold);
+}
+
+void platform::HoldSpawnedThreads(bool hold)
+{
+    uint32_t current = gHold.load(std::memory_order_relaxed);
+    for (;;) {
+        if (((current & kHeld) != 0) == hold)
+            return;
+        uint32_t wanted = ((current + kHoldChange) & ~kHeld) | (hold ? kHeld : 0);
+        if (gHold.compare_exchange_weak(current, wanted, std::memory_order_acq_rel))
+            break;
+    }
+    if (!hold)
+        FutexWakeAll(gHold);
 }
 
 extern "C" status_t snooze(bigtime_t microseconds)
 {
+    platform::ThreadWake* wake = platform::CurrentThreadWake();
+    if (wake != nullptr)
+        WaitWhileHeld(*wake);
     if (microseconds <= 0)
         return B_OK;
     FitTimerSlack(microseconds);
 
-    platform::ThreadWake* wake = platform::CurrentThreadWake();
     if (wake == nullptr) {
         SleepWhole(microseconds);
         return B_OK;

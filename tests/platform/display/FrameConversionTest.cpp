@@ -83,6 +83,9 @@ TEST(FrameScalerTest, EachOutputPixelShowsTheIndexUnderItsCentre)
         { 19, 3, 57, 9 },        // tripled
         { 19, 3, 45, 7 },        // between
         { 19, 3, 10, 2 },        // smaller
+        { 19, 3, 76, 12 },       // four times: each pixel's run written eight at a time
+        { 19, 3, 190, 9 },       // ten times: runs longer than eight
+        { 1, 1, 5, 2 },          // five times, in a row too short for eight at a time
         { 19, 3, 38, 6 },        // doubled again
         { 640, 480, 1440, 1080 }, // a 1920 x 1080 screen
         { 640, 480, 2880, 2160 }, // a 3840 x 2160 screen

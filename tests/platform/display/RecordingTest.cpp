@@ -16,6 +16,7 @@
 
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -422,6 +423,9 @@ void ExpectWholeRecording(const std::string& path)
         GifFile gif = ReadGif(path);
         ASSERT_NE(gif, nullptr);
         EXPECT_GE(gif->ImageCount, 2);
+    } else if (path.ends_with(".webm")) {
+        std::string check = "python3 '" WHIRLPANE_WEBM_CHECK "' '" + path + "' >/dev/null";
+        EXPECT_EQ(std::system(check.c_str()), 0) << path << " is not a whole WebM file";
     } else {
         PngPicture picture;
         EXPECT_TRUE(ReadPng(path, &picture)) << path << " does not decode";
@@ -456,7 +460,8 @@ TEST_P(RecordingReplacementTest, ThePreviousRecordingStaysUntilTheNewOneIsWhole)
         ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
     }
     std::ofstream(target) << kPrevious;
-    ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+    // A mode that no usual umask gives a new file.
+    ASSERT_EQ(chmod(target.c_str(), 0604), 0);
 
     ProgressLog log;
     std::unique_ptr<Screen> screen = StartRecording(path, &log);
@@ -472,7 +477,7 @@ TEST_P(RecordingReplacementTest, ThePreviousRecordingStaysUntilTheNewOneIsWhole)
     ExpectWholeRecording(target);
     struct stat status;
     ASSERT_EQ(stat(target.c_str(), &status), 0);
-    EXPECT_EQ(status.st_mode & 07777, 0640u) << "the replaced file's permissions are not kept";
+    EXPECT_EQ(status.st_mode & 07777, 0604u) << "the replaced file's permissions are not kept";
     EXPECT_EQ(FilesIn(folder), std::vector<std::string> { replacement.file });
     if (replacement.throughLink) {
         ASSERT_EQ(lstat(path.c_str(), &status), 0);
@@ -483,6 +488,7 @@ TEST_P(RecordingReplacementTest, ThePreviousRecordingStaysUntilTheNewOneIsWhole)
 INSTANTIATE_TEST_SUITE_P(Cases, RecordingReplacementTest,
     testing::Values(ReplacementCase { "Gif", "saver.gif", false },
         ReplacementCase { "Png", "saver.png", false },
+        ReplacementCase { "Webm", "saver.webm", false },
         ReplacementCase { "GifThroughALink", "saver.gif", true }),
     [](const testing::TestParamInfo<ReplacementCase>& info) { return info.param.name; });
 
