@@ -27,9 +27,9 @@ struct CommandEnvironment {
     std::optional<std::string> xscreensaverWindow;
 };
 
-// The longest --seconds taken: a day. Longer runs are a mistake more often than not, and a
-// day of recording already fills a disk.
-const double kMaxSeconds = 86400;
+// The longest --seconds taken: a day, the longest recording the recorder makes. Longer runs
+// are a mistake more often than not, and a day of recording already fills a disk.
+const double kMaxSeconds = static_cast<double>(platform::kMaxRecordingDuration) / 1000000;
 // The shortest: a hundredth, one frame at the recorder's top rate. A microsecond, the
 // clock's step, would round to no time at all.
 const double kMinSeconds = 0.01;
