@@ -17,8 +17,8 @@ enum class Presentation {
     kFrameStream,
 };
 
-// What the command line asked for. The first presentation that a set flag picks wins, in
-// this order; none set means full screen.
+// What the command line asked for. Where several are set, the first in this order wins; none
+// set means full screen.
 struct PresentationRequest {
     bool record = false; // the record command
     bool stream = false; // --preview-fd
