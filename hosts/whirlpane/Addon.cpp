@@ -23,7 +23,7 @@ bool IsFile(const std::string& path)
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-// The folder of the running program, from the kernel's own record of it.
+// The folder of the running program, as the kernel records it.
 std::string ProgramFolder()
 {
     char path[4096];

@@ -29,6 +29,8 @@ bool CheckAddonPlace(const std::string& path, std::string* resolved, std::string
         *why = "not loading the add-on \"" + path + "\": " + reason;
         return false;
     };
+    // The links are followed first, and the file they lead to is checked and loaded: a link
+    // checked but not followed could be turned elsewhere meanwhile.
     char* real = realpath(path.c_str(), nullptr);
     if (real == nullptr)
         return refuse(std::strerror(errno));
@@ -50,7 +52,7 @@ bool CheckAddonPlace(const std::string& path, std::string* resolved, std::string
     if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0)
         return refuse(named + " can be changed by other users (group or other write permission)");
 
-    // Each folder from the file's own up to the root.
+    // Each folder from the one holding the file up to the root.
     std::string folder = file;
     while (folder != "/") {
         size_t slash = folder.rfind('/');
@@ -59,6 +61,8 @@ bool CheckAddonPlace(const std::string& path, std::string* resolved, std::string
             return refuse(folder + ": " + std::strerror(errno));
         if (!TrustedOwner(status.st_uid))
             return refuse("the folder " + folder + " " + OwnerText(status.st_uid));
+        // Others may write into a folder only with the sticky bit, which keeps them from
+        // replacing entries that are not theirs.
         if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (status.st_mode & S_ISVTX) == 0)
             return refuse("other users can replace what the folder " + folder
                 + " holds (group or other write permission, no sticky bit)");

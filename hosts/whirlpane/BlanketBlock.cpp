@@ -1,18 +1,14 @@
 #include "BlanketBlock.h"
 
+#include "SettingsStore.h"
+
 #include <cstdlib>
-
-namespace {
-
-const char* const kKeys[3] = { "CycleSpeed", "DrawingGap", "DrawingSpeed" };
-
-} // namespace
 
 BlanketBlock* MakeBlanketBlock(const BMessage& archive)
 {
-    int32 values[3] = { 5, 5, 5 };
+    int32 values[3] = { kDefaultSetting, kDefaultSetting, kDefaultSetting };
     for (int i = 0; i < 3; i++)
-        archive.FindInt32(kKeys[i], &values[i]);
+        archive.FindInt32(kSettingKeys[i], &values[i]);
     auto* block = static_cast<BlanketBlock*>(std::malloc(sizeof(BlanketBlock)));
     if (block != nullptr)
         *block = { values[0], values[1], values[2] };
@@ -29,9 +25,9 @@ bool TakeBackBlanketBlock(const Addon& addon, BlanketBlock* given, BMessage* arc
     if (whole) {
         const auto* record = static_cast<const BlanketBlock*>(kept);
         archive->MakeEmpty();
-        archive->AddInt32(kKeys[0], record->cycle_speed);
-        archive->AddInt32(kKeys[1], record->drawing_gap);
-        archive->AddInt32(kKeys[2], record->drawing_speed);
+        archive->AddInt32(kSettingKeys[0], record->cycle_speed);
+        archive->AddInt32(kSettingKeys[1], record->drawing_gap);
+        archive->AddInt32(kSettingKeys[2], record->drawing_speed);
     } else if (kept == nullptr) {
         *error = "the add-on \"" + addon.path + "\" handed back no settings (module_cleanup gave a null block)";
     } else {

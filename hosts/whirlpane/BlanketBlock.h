@@ -14,8 +14,8 @@ struct BlanketBlock {
     int32 drawing_speed;
 };
 
-// A block from the general allocator with the archive's values (5 for a missing one), to
-// hand to module_initialize; null when memory runs out.
+// A block from the general allocator with the archive's values (kDefaultSetting for a
+// missing one), to hand to module_initialize; null when memory runs out.
 BlanketBlock* MakeBlanketBlock(const BMessage& archive);
 
 // Takes the record in force back with module_cleanup into the archive, then frees the block

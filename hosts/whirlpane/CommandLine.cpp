@@ -1,9 +1,13 @@
 #include "CommandLine.h"
 
+#include "RecordingName.h"
+#include "SettingsStore.h"
+
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -21,32 +25,289 @@ enum Command : unsigned {
     kConfig = 4,
     kXScreenSaver = 8,
 };
+const unsigned kEveryCommand = kRun | kRecord | kConfig | kXScreenSaver;
+
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+std::string Format(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    int length = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+    std::vsnprintf(text.data(), text.size() + 1, format, again);
+    va_end(again);
+    return text;
+}
+
+// The limits as the help and the messages write them.
+const std::string kSecondsRange = Format("%g to %g", kMinSeconds, kMaxSeconds);
+const std::string kWindowIdRange = Format("from 1 to %#lx", kMaxWindowId);
+const std::string kInt32Range = Format("from %d to %d", INT32_MIN, INT32_MAX);
+const std::string kDescriptorRange
+    = Format("from %d to %d", kMinPreviewDescriptor, kMaxPreviewDescriptor);
+
+// Text from outside, fit for a one-line message: at most 120 characters, bytes that are not
+// printable (a terminal's escape sequences among them) as \xNN.
+std::string Quoted(const std::string& text)
+{
+    const size_t kMaxQuoted = 120;
+    std::string quoted = "\"";
+    for (size_t i = 0; i < text.size() && i < kMaxQuoted; i++) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\') {
+            quoted += static_cast<char>(c);
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+            quoted += escaped;
+        }
+    }
+    if (text.size() > kMaxQuoted)
+        quoted += "...";
+    return quoted + "\"";
+}
+
+// Numbers are read whole: no blanks before them, nothing after them.
+bool StartsWell(const std::string& text)
+{
+    return !text.empty() && !std::isspace(static_cast<unsigned char>(text[0]));
+}
+
+bool ParseSeconds(const std::string& text, double* seconds)
+{
+    if (!StartsWell(text))
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    double value = std::strtod(text.c_str(), &end);
+    if (errno != 0 || *end != '\0' || !std::isfinite(value) || value < kMinSeconds || value > kMaxSeconds)
+        return false;
+    *seconds = value;
+    return true;
+}
+
+// A whole 32-bit number, as stored settings may hold any.
+bool ParseInt32(const std::string& text, int32* value)
+{
+    if (!StartsWell(text))
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    long long parsed = std::strtoll(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || parsed < INT32_MIN || parsed > INT32_MAX)
+        return false;
+    *value = static_cast<int32>(parsed);
+    return true;
+}
+
+// An X window id from 1 to kMaxWindowId, as XScreenSaver's hacks read it: hexadecimal
+// after 0x (or 0X), otherwise decimal. XScreenSaver and MATE's screen saver name the window
+// in hexadecimal, xsecurelock in decimal. Blanks around it are taken where XScreenSaver's
+// hacks take them (XSCREENSAVER_WINDOW), never in a command line's value.
+bool ParseWindowId(std::string text, bool blanksAround, unsigned long* id)
+{
+    if (blanksAround) {
+        const char* const kBlanks = " \t\n\v\f\r";
+        size_t first = text.find_first_not_of(kBlanks);
+        if (first == std::string::npos)
+            return false;
+        text = text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+    }
+    bool hexadecimal = false;
+    std::string digits = text;
+    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+        digits = digits.substr(2);
+        hexadecimal = true;
+    }
+    if (digits.empty() || digits.size() > 20)
+        return false;
+    for (char c : digits) {
+        if (!(hexadecimal ? std::isxdigit(static_cast<unsigned char>(c))
+                          : std::isdigit(static_cast<unsigned char>(c))))
+            return false;
+    }
+    errno = 0;
+    unsigned long long parsed = std::strtoull(digits.c_str(), nullptr, hexadecimal ? 16 : 10);
+    if (errno != 0 || parsed < 1 || parsed > kMaxWindowId)
+        return false;
+    *id = static_cast<unsigned long>(parsed);
+    return true;
+}
+
+
+// What one reading of the command line has found so far.
+struct Parse {
+    CommandLine* line = nullptr;
+    ParsedCommandLine result;
+    unsigned command = kRun;
+    PresentationRequest request;
+    bool hasWindowId = false;
+    unsigned long windowId = 0;
+    // As the user wrote them, to name them when they are ignored.
+    std::string windowWritten;
+    std::string fpsWritten;
+};
+
+int Refuse(Parse& parse, const std::string& problem)
+{
+    parse.result.err += "whirlpane: " + problem + "\n";
+    return 2;
+}
+
+// Each takes one option (its value, when it has one) into the parse. -1 to go on, otherwise
+// the exit status.
+using OptionHandler = int (*)(Parse& parse, const std::string& written, const std::string& value);
+
+int ShowHelp(Parse& parse, const std::string&, const std::string&);
+
+int ShowVersion(Parse& parse, const std::string&, const std::string&)
+{
+    parse.result.out = std::string("whirlpane ") + WHIRLPANE_VERSION + "\n";
+    return 0;
+}
+
+int TakeWindow(Parse& parse, const std::string& written, const std::string&)
+{
+    parse.request.window = true;
+    parse.windowWritten = written;
+    return -1;
+}
+
+int TakeSeconds(Parse& parse, const std::string&, const std::string& value)
+{
+    if (!ParseSeconds(value, &parse.line->saving.seconds))
+        return Refuse(parse, "--seconds needs a number of seconds from " + kSecondsRange + " (a day)");
+    return -1;
+}
+
+int TakeSetting(Parse& parse, const std::string& name, const char* key, const std::string& value)
+{
+    int32 setting;
+    if (!ParseInt32(value, &setting))
+        return Refuse(parse, name + " needs a whole number " + kInt32Range);
+    parse.line->saving.overrides.emplace_back(key, setting);
+    return -1;
+}
+
+int TakeCycleSpeed(Parse& parse, const std::string&, const std::string& value)
+{
+    return TakeSetting(parse, "--cycle-speed", kSettingKeys[0], value);
+}
+
+int TakeDrawingGap(Parse& parse, const std::string&, const std::string& value)
+{
+    return TakeSetting(parse, "--drawing-gap", kSettingKeys[1], value);
+}
+
+int TakeDrawingSpeed(Parse& parse, const std::string&, const std::string& value)
+{
+    return TakeSetting(parse, "--drawing-speed", kSettingKeys[2], value);
+}
+
+int TakeBlanket(Parse& parse, const std::string&, const std::string&)
+{
+    parse.line->saving.blanket = true;
+    return -1;
+}
+
+int TakeAddon(Parse& parse, const std::string&, const std::string& value)
+{
+    if (value.empty())
+        return Refuse(parse, "--addon needs a path");
+    parse.line->addonPath = value;
+    return -1;
+}
+
+int TakeRoot(Parse& parse, const std::string&, const std::string&)
+{
+    parse.request.hack = true;
+    return -1;
+}
+
+int TakeWindowId(Parse& parse, const std::string&, const std::string& value)
+{
+    if (!ParseWindowId(value, false, &parse.windowId))
+        return Refuse(parse, "--window-id needs an X window id " + kWindowIdRange
+                + ", in decimal or in hexadecimal with 0x");
+    parse.hasWindowId = true;
+    parse.request.hack = true;
+    return -1;
+}
+
+int TakeFps(Parse& parse, const std::string& written, const std::string&)
+{
+    parse.line->saving.showFrameRate = true;
+    parse.fpsWritten = written;
+    return -1;
+}
+
+int TakeNoFps(Parse& parse, const std::string&, const std::string&)
+{
+    parse.line->saving.showFrameRate = false;
+    return -1;
+}
+
+int TakeDisplay(Parse& parse, const std::string&, const std::string& value)
+{
+    if (value.empty())
+        return Refuse(parse, "--display needs the name of an X display, such as :0");
+    parse.line->display = value;
+    return -1;
+}
+
+int TakePreviewDescriptor(Parse& parse, const std::string&, const std::string& value)
+{
+    int32 fd = -1;
+    if (!ParseInt32(value, &fd) || fd < kMinPreviewDescriptor || fd > kMaxPreviewDescriptor)
+        return Refuse(parse, "--preview-fd needs a descriptor " + kDescriptorRange);
+    parse.line->saving.streamSocket = fd;
+    parse.request.stream = true;
+    return -1;
+}
 
 struct OptionInfo {
     const char* name;
     const char* value; // what follows it, or nullptr
     unsigned commands;
-    const char* help;
+    // Empty for an option left out of the help.
+    std::string help;
+    OptionHandler handle;
 };
 
 // Each command's options, in the order its help lists them. --seconds means a little more
 // for each command, so it has one entry per command.
 const OptionInfo kOptions[] = {
-    { "--window", nullptr, kRun, "save in a window instead of full screen" },
-    { "--seconds", "N", kRun, "stop after N seconds (0.01 to 86400)" },
-    { "--seconds", "N", kRecord, "the recording's length, 0.01 to 86400; 10 unless given" },
-    { "--seconds", "N", kConfig, "close the panel by itself after N seconds (0.01 to 86400)" },
-    { "--cycle-speed", "N", kRun | kRecord, "how fast the colours cycle, 0 to 10 (5); for this run only" },
-    { "--drawing-gap", "N", kRun | kRecord, "seconds between two pictures, 0 to 10 (5); for this run only" },
-    { "--drawing-speed", "N", kRun | kRecord, "how fast a picture grows, 1 to 9 (5); for this run only" },
-    { "--blanket", nullptr, kRun | kRecord | kConfig, "drive the add-on through its Blanket C entry points" },
-    { "--addon", "PATH", kRun | kRecord | kConfig, "load the add-on from PATH" },
-    { "--root", nullptr, kRun, "as a hack: draw into $XSCREENSAVER_WINDOW, or the root window" },
-    { "--window-id", "ID", kRun, "as a hack: draw into the X window ID (decimal, or hex with 0x)" },
-    { "--fps", nullptr, kRun, "as a hack: show the frame rate" },
-    { "--no-fps", nullptr, kRun, "as a hack: do not show the frame rate (the default)" },
-    { "--display", "NAME", kRun | kConfig, "the X display to use instead of $DISPLAY" },
-    { "--help", nullptr, kRun | kRecord | kConfig | kXScreenSaver, "show this help" },
+    { "--window", nullptr, kRun, "save in a window instead of full screen", TakeWindow },
+    { "--seconds", "N", kRun, "stop after N seconds (" + kSecondsRange + ")", TakeSeconds },
+    { "--seconds", "N", kRecord,
+        Format("the recording's length, %s; %g unless given", kSecondsRange.c_str(), kDefaultRecordingSeconds),
+        TakeSeconds },
+    { "--seconds", "N", kConfig, "close the panel by itself after N seconds (" + kSecondsRange + ")",
+        TakeSeconds },
+    { "--cycle-speed", "N", kRun | kRecord, "how fast the colours cycle, 0 to 10 (5); for this run only",
+        TakeCycleSpeed },
+    { "--drawing-gap", "N", kRun | kRecord, "seconds between two pictures, 0 to 10 (5); for this run only",
+        TakeDrawingGap },
+    { "--drawing-speed", "N", kRun | kRecord, "how fast a picture grows, 1 to 9 (5); for this run only",
+        TakeDrawingSpeed },
+    { "--blanket", nullptr, kRun | kRecord | kConfig, "drive the add-on through its Blanket C entry points",
+        TakeBlanket },
+    { "--addon", "PATH", kRun | kRecord | kConfig, "load the add-on from PATH", TakeAddon },
+    { "--root", nullptr, kRun, "as a hack: draw into $XSCREENSAVER_WINDOW, or the root window", TakeRoot },
+    { "--window-id", "ID", kRun, "as a hack: draw into the X window ID (decimal, or hex with 0x)",
+        TakeWindowId },
+    { "--fps", nullptr, kRun, "as a hack: show the frame rate", TakeFps },
+    { "--no-fps", nullptr, kRun, "as a hack: do not show the frame rate (the default)", TakeNoFps },
+    { "--display", "NAME", kRun | kConfig, "the X display to use instead of $DISPLAY", TakeDisplay },
+    { "--help", nullptr, kEveryCommand, "show this help", ShowHelp },
+    { "--version", nullptr, kEveryCommand, "", ShowVersion },
+    // How the settings window runs its preview where it cannot embed a window: the frames
+    // go down the socket it hands over as this descriptor.
+    { "--preview-fd", "FD", kRun, "", TakePreviewDescriptor },
 };
 
 struct CommandInfo {
@@ -100,6 +361,15 @@ const CommandInfo* FindCommand(const std::string& name)
     return nullptr;
 }
 
+const CommandInfo& CommandOf(unsigned id)
+{
+    for (const CommandInfo& command : kCommands) {
+        if (command.id == id)
+            return command;
+    }
+    return kCommands[0];
+}
+
 const OptionInfo* FindOption(const std::string& name, unsigned command)
 {
     for (const OptionInfo& option : kOptions) {
@@ -114,120 +384,33 @@ std::string Written(const OptionInfo& option)
     return option.value != nullptr ? std::string(option.name) + " " + option.value : option.name;
 }
 
-void PrintCommandHelp(const CommandInfo& command)
+std::string CommandHelp(const CommandInfo& command)
 {
-    std::printf("usage: %s\n\n%s\n\noptions:\n", command.usage, command.summary);
+    std::string help = Format("usage: %s\n\n%s\n\noptions:\n", command.usage, command.summary);
     for (const OptionInfo& option : kOptions) {
-        if ((option.commands & command.id) != 0)
-            std::printf("  %-18s %s\n", Written(option).c_str(), option.help);
+        if ((option.commands & command.id) != 0 && !option.help.empty())
+            help += Format("  %-18s %s\n", Written(option).c_str(), option.help.c_str());
     }
-    std::printf("Options may be written with one dash or two.\n");
+    return help + "Options may be written with one dash or two.\n";
 }
 
-// Text from outside, fit for a one-line message: at most 120 characters, bytes that are not
-// printable (a terminal's escape sequences among them) as \xNN.
-std::string Quoted(const std::string& text)
+int ShowHelp(Parse& parse, const std::string&, const std::string&)
 {
-    const size_t kMaxQuoted = 120;
-    std::string quoted = "\"";
-    for (size_t i = 0; i < text.size() && i < kMaxQuoted; i++) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\') {
-            quoted += static_cast<char>(c);
-        } else {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
-            quoted += escaped;
-        }
-    }
-    if (text.size() > kMaxQuoted)
-        quoted += "...";
-    return quoted + "\"";
+    parse.result.out = CommandHelp(CommandOf(parse.command));
+    return 0;
 }
 
-int Refuse(const std::string& problem)
+int RefuseOption(Parse& parse, const std::string& written)
 {
-    std::fprintf(stderr, "whirlpane: %s\n", problem.c_str());
-    return 2;
-}
-
-int RefuseOption(const CommandInfo& command, const std::string& written)
-{
+    const CommandInfo& command = CommandOf(parse.command);
     std::string options;
     for (const OptionInfo& option : kOptions) {
-        if ((option.commands & command.id) != 0)
+        if ((option.commands & command.id) != 0 && !option.help.empty())
             options += (options.empty() ? "" : ", ") + Written(option);
     }
-    std::fprintf(stderr, "whirlpane: %s has no option %s\n%s takes %s\n", command.name,
+    parse.result.err += Format("whirlpane: %s has no option %s\n%s takes %s\n", command.name,
         Quoted(written).c_str(), command.name, options.c_str());
     return 2;
-}
-
-// Numbers are read whole: no blanks before them, nothing after them.
-bool StartsWell(const std::string& text)
-{
-    return !text.empty() && !std::isspace(static_cast<unsigned char>(text[0]));
-}
-
-bool ParseSeconds(const std::string& text, double* seconds)
-{
-    if (!StartsWell(text))
-        return false;
-    errno = 0;
-    char* end = nullptr;
-    double value = std::strtod(text.c_str(), &end);
-    if (errno != 0 || *end != '\0' || !std::isfinite(value) || value < kMinSeconds || value > kMaxSeconds)
-        return false;
-    *seconds = value;
-    return true;
-}
-
-// A whole 32-bit number, as stored settings may hold any.
-bool ParseInt32(const std::string& text, int32* value)
-{
-    if (!StartsWell(text))
-        return false;
-    errno = 0;
-    char* end = nullptr;
-    long long parsed = std::strtoll(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || parsed < INT32_MIN || parsed > INT32_MAX)
-        return false;
-    *value = static_cast<int32>(parsed);
-    return true;
-}
-
-// An X window id from 1 to kMaxWindowId, the rule of XScreenSaver's own hacks: hexadecimal
-// after 0x (or 0X), otherwise decimal. XScreenSaver and MATE's screen saver name the window
-// in hexadecimal, xsecurelock in decimal. Blanks around it are taken where XScreenSaver's
-// hacks take them (XSCREENSAVER_WINDOW), never in a command line's value.
-bool ParseWindowId(std::string text, bool blanksAround, unsigned long* id)
-{
-    if (blanksAround) {
-        const char* const kBlanks = " \t\n\v\f\r";
-        size_t first = text.find_first_not_of(kBlanks);
-        if (first == std::string::npos)
-            return false;
-        text = text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
-    }
-    bool hexadecimal = false;
-    std::string digits = text;
-    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
-        digits = digits.substr(2);
-        hexadecimal = true;
-    }
-    if (digits.empty() || digits.size() > 20)
-        return false;
-    for (char c : digits) {
-        if (!(hexadecimal ? std::isxdigit(static_cast<unsigned char>(c))
-                          : std::isdigit(static_cast<unsigned char>(c))))
-            return false;
-    }
-    errno = 0;
-    unsigned long long parsed = std::strtoull(digits.c_str(), nullptr, hexadecimal ? 16 : 10);
-    if (errno != 0 || parsed < 1 || parsed > kMaxWindowId)
-        return false;
-    *id = static_cast<unsigned long>(parsed);
-    return true;
 }
 
 // XScreenSaver's hacks take their options with one dash; ours take two. Both are accepted.
@@ -238,175 +421,112 @@ std::string WithTwoDashes(const std::string& arg)
     return arg;
 }
 
-bool EndsWith(std::string text, const char* suffix)
+int TakeFileName(Parse& parse, const std::string& written)
 {
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    size_t length = std::strlen(suffix);
-    return text.size() > length && text.compare(text.size() - length, length, suffix) == 0;
+    SavingOptions& options = parse.line->saving;
+    if (parse.command != kRecord)
+        return Refuse(parse, std::string(CommandOf(parse.command).name) + " takes no file name: " + Quoted(written));
+    if (parse.request.record)
+        return Refuse(parse, "record takes one file name, not also " + Quoted(written));
+    std::optional<platform::RecordingFormat> format = RecordingFormatOf(written);
+    if (!format)
+        return Refuse(parse, "the recording's name must end in .gif, .webm or .png: " + Quoted(written));
+    options.recordPath = written;
+    options.recordFormat = *format;
+    parse.request.record = true;
+    return -1;
 }
 
-const char* const kWindowIdRange = "from 1 to 0x1fffffff";
+// What follows from all the options together. -1 to run, otherwise the exit status.
+int Conclude(Parse& parse, const CommandEnvironment& environment)
+{
+    SavingOptions& options = parse.line->saving;
+    if (parse.command == kRecord && !parse.request.record)
+        return Refuse(parse, "record needs a file name ending in .gif, .webm or .png");
+    if (parse.request.stream && (parse.request.hack || parse.request.window))
+        return Refuse(parse, "--preview-fd sends the frames to the settings window, not to a window");
+    options.presentation = PresentationFor(parse.request);
+    const PresentationTraits& traits = TraitsOf(options.presentation);
+    if (parse.command != kRun || traits.offScreen)
+        return -1;
 
-} // namespace
+    // The conventions of XScreenSaver's hacks allow options that cannot apply; each is
+    // named once, and the run goes on.
+    if (traits.givenWindow) {
+        // The window given, the one XScreenSaver names, or the root window.
+        if (!parse.hasWindowId && environment.xscreensaverWindow
+            && !ParseWindowId(*environment.xscreensaverWindow, true, &parse.windowId)) {
+            return Refuse(parse, "XSCREENSAVER_WINDOW is not an X window id " + kWindowIdRange
+                    + " (decimal, or hexadecimal with 0x): " + Quoted(*environment.xscreensaverWindow));
+        }
+        options.foreignWindow = parse.windowId;
+        if (parse.request.window) {
+            parse.result.err += "whirlpane: ignoring " + parse.windowWritten
+                + ": as a hack the saver draws into the window it is given\n";
+        }
+    } else if (options.showFrameRate) {
+        parse.result.err += "whirlpane: ignoring " + parse.fpsWritten
+            + ": the frame rate is shown only in a hack's window (-root or -window-id)\n";
+        options.showFrameRate = false;
+    }
+    return -1;
+}
 
-int ParseCommandLine(const std::vector<std::string>& args, CommandLine* line)
+int Read(const std::vector<std::string>& args, const CommandEnvironment& environment, Parse& parse)
 {
     size_t next = 0;
     const CommandInfo* command = &kCommands[0];
     if (!args.empty() && (args[0] == "help" || WithTwoDashes(args[0]) == "--help" || args[0] == "-h")) {
         if (args.size() > 1) {
             if (const CommandInfo* named = FindCommand(args[1])) {
-                PrintCommandHelp(*named);
+                parse.result.out = CommandHelp(*named);
                 return 0;
             }
-            return Refuse("no command " + Quoted(args[1]) + "; the commands are run, record, config and xscreensaver");
+            return Refuse(parse, "no command " + Quoted(args[1]) + "; the commands are run, record, config and xscreensaver");
         }
-        std::fputs(kGeneralHelp, stdout);
+        parse.result.out = kGeneralHelp;
         return 0;
     }
     if (!args.empty() && !args[0].empty() && args[0][0] != '-') {
         command = FindCommand(args[0]);
         if (command == nullptr) {
-            return Refuse("no command " + Quoted(args[0])
+            return Refuse(parse, "no command " + Quoted(args[0])
                 + "; the commands are run, record, config and xscreensaver (see \"whirlpane --help\")");
         }
         next = 1;
     }
-    line->command = command->name;
-    SavingOptions& options = line->saving;
-
-    bool root = false;
-    bool hasWindowId = false;
-    bool window = false;
-    std::string windowWritten;
-    std::string fpsWritten;
-    unsigned long windowId = 0;
-    bool hasFile = false;
+    parse.line->command = command->name;
+    parse.command = command->id;
 
     for (size_t i = next; i < args.size(); i++) {
         const std::string& written = args[i];
-        if (written == "-h" || WithTwoDashes(written) == "--help") {
-            PrintCommandHelp(*command);
-            return 0;
-        }
-        if (WithTwoDashes(written) == "--version") {
-            std::printf("whirlpane %s\n", WHIRLPANE_VERSION);
-            return 0;
-        }
+        int status = -1;
         if (written.empty() || written[0] != '-') {
-            if (command->id != kRecord)
-                return Refuse(std::string(command->name) + " takes no file name: " + Quoted(written));
-            if (hasFile)
-                return Refuse("record takes one file name, not also " + Quoted(written));
-            if (!EndsWith(written, ".gif") && !EndsWith(written, ".webm") && !EndsWith(written, ".png"))
-                return Refuse("the recording's name must end in .gif, .webm or .png: " + Quoted(written));
-            options.recordPath = written;
-            hasFile = true;
-            continue;
-        }
-        const std::string name = WithTwoDashes(written);
-        // Not in the help: how the settings window runs its preview where it cannot embed a
-        // window, the frames going down the socket it hands over as this descriptor.
-        if (name == "--preview-fd" && command->id == kRun) {
-            int32 fd = -1;
-            if (i + 1 >= args.size() || !ParseInt32(args[++i], &fd) || fd < 3 || fd > 1023)
-                return Refuse("--preview-fd needs a descriptor from 3 to 1023");
-            options.streamSocket = fd;
-            continue;
-        }
-        const OptionInfo* option = FindOption(name, command->id);
-        if (option == nullptr)
-            return RefuseOption(*command, written);
-        std::string value;
-        if (option->value != nullptr) {
-            if (i + 1 >= args.size())
-                value = "";
-            else
+            status = TakeFileName(parse, written);
+        } else {
+            const std::string name = written == "-h" ? "--help" : WithTwoDashes(written);
+            const OptionInfo* option = FindOption(name, command->id);
+            if (option == nullptr)
+                return RefuseOption(parse, written);
+            // A missing value is an empty one, which every option that takes one refuses.
+            std::string value;
+            if (option->value != nullptr && i + 1 < args.size())
                 value = args[++i];
+            status = option->handle(parse, written, value);
         }
-
-        if (name == "--window") {
-            window = true;
-            windowWritten = written;
-        } else if (name == "--seconds") {
-            if (!ParseSeconds(value, &options.seconds))
-                return Refuse("--seconds needs a number of seconds from 0.01 to 86400 (a day)");
-        } else if (name == "--cycle-speed" || name == "--drawing-gap" || name == "--drawing-speed") {
-            int32 setting;
-            if (!ParseInt32(value, &setting))
-                return Refuse(name + " needs a whole number from -2147483648 to 2147483647");
-            const char* key = name == "--cycle-speed" ? "CycleSpeed"
-                : name == "--drawing-gap"             ? "DrawingGap"
-                                                      : "DrawingSpeed";
-            options.overrides.emplace_back(key, setting);
-        } else if (name == "--root") {
-            root = true;
-        } else if (name == "--window-id") {
-            if (!ParseWindowId(value, false, &windowId)) {
-                return Refuse(std::string("--window-id needs an X window id ") + kWindowIdRange
-                    + ", in decimal or in hexadecimal with 0x");
-            }
-            hasWindowId = true;
-        } else if (name == "--fps") {
-            options.showFrameRate = true;
-            fpsWritten = written;
-        } else if (name == "--no-fps") {
-            options.showFrameRate = false;
-        } else if (name == "--display") {
-            if (value.empty())
-                return Refuse("--display needs the name of an X display, such as :0");
-            // Read by SDL and Xlib when they open the display, long after this.
-            setenv("DISPLAY", value.c_str(), 1);
-        } else if (name == "--blanket") {
-            options.blanket = true;
-        } else if (name == "--addon") {
-            if (value.empty())
-                return Refuse("--addon needs a path");
-            line->addonPath = value;
-        }
+        if (status >= 0)
+            return status;
     }
+    return Conclude(parse, environment);
+}
 
-    if (command->id == kRecord) {
-        if (!hasFile)
-            return Refuse("record needs a file name ending in .gif, .webm or .png");
-        options.presentation = Presentation::kRecording;
-        return -1;
-    }
-    if (command->id == kConfig || command->id == kXScreenSaver)
-        return -1;
+} // namespace
 
-    if (options.streamSocket >= 0) {
-        if (root || hasWindowId || window)
-            return Refuse("--preview-fd sends the frames to the settings window, not to a window");
-        options.presentation = Presentation::kFrameStream;
-        return -1;
-    }
-
-    // As a hack: the window XScreenSaver names, the one given, or the root window. The
-    // conventions of XScreenSaver's hacks allow options that cannot apply; each is named once.
-    if (root || hasWindowId) {
-        options.presentation = Presentation::kForeignWindow;
-        if (!hasWindowId) {
-            const char* named = std::getenv("XSCREENSAVER_WINDOW");
-            if (named != nullptr && !ParseWindowId(named, true, &windowId)) {
-                return Refuse(std::string("XSCREENSAVER_WINDOW is not an X window id ") + kWindowIdRange
-                    + " (decimal, or hexadecimal with 0x): " + Quoted(named));
-            }
-        }
-        options.foreignWindow = windowId;
-        if (window) {
-            std::fprintf(stderr, "whirlpane: ignoring %s: as a hack the saver draws into the window "
-                "it is given\n", windowWritten.c_str());
-        }
-    } else {
-        if (window)
-            options.presentation = Presentation::kWindow;
-        if (options.showFrameRate) {
-            std::fprintf(stderr, "whirlpane: ignoring %s: the frame rate is shown only in a hack's "
-                "window (-root or -window-id)\n", fpsWritten.c_str());
-            options.showFrameRate = false;
-        }
-    }
-    return -1;
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args,
+    const CommandEnvironment& environment, CommandLine* line)
+{
+    Parse parse;
+    parse.line = line;
+    parse.result.status = Read(args, environment, parse);
+    return parse.result;
 }

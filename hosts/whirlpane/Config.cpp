@@ -1,12 +1,12 @@
 #include "Config.h"
 
-#include "BlanketBlock.h"
 #include "FatalErrors.h"
+#include "ModuleDriver.h"
 #include "Preview.h"
 #include "Saving.h"
-#include "ScreenSaverCalls.h"
 #include "Session.h"
-#include "StoreLock.h"
+#include "SettingsRound.h"
+#include "PanelPlace.h"
 
 #include <Application.h>
 #include <Slider.h>
@@ -67,13 +67,7 @@ int RunConfig(const Addon& addon, SettingsStore& store, const ConfigOptions& opt
         break;
     }
 
-    std::string warning;
-    BMessage loaded = store.Load(&warning);
-    if (!warning.empty())
-        std::fprintf(stderr, "whirlpane: %s\n", warning.c_str());
-    // What the module is given, and what it hands back when the panel closes.
-    BMessage given = WithDefaults(loaded);
-    BMessage archive = given;
+    SettingsRound settings(&store);
 
     Session& session = Session::Current();
     session.StopAfter(options.seconds);
@@ -92,11 +86,7 @@ int RunConfig(const Addon& addon, SettingsStore& store, const ConfigOptions& opt
         std::string why = preview->Show(values);
         note->SetText(why.empty() ? "" : ("No preview: " + why).c_str());
     };
-    BScreenSaver* saver = nullptr;
-    BlanketBlock* block = nullptr;
-    bool configuring = false;
-    // What the add-on did wrong, if it did: said once, and the panel fails.
-    std::string addonError;
+    std::unique_ptr<ModuleDriver> module = MakeModuleDriver(addon, options.blanket, settings.Given());
 
     // On the UI thread, which is this one: the loop ends, and the panel is read below.
     platform::SetWindowCloseHandler([&window](BWindow* closed) {
@@ -111,11 +101,11 @@ int RunConfig(const Addon& addon, SettingsStore& store, const ConfigOptions& opt
     });
 
     // A panel opened while others are open goes below and right of them, not over them.
-    StoreLock panelPlace(store.Path());
+    PanelPlace panelPlace;
     BRect frame = kConfigWindowFrame;
     std::string noFolder;
     if (store.MakeFolder(&noFolder)) {
-        float offset = kConfigWindowStep * static_cast<float>(panelPlace.TakePanelPlace());
+        float offset = kConfigWindowStep * static_cast<float>(panelPlace.Take(store.Path()));
         frame.OffsetBy(offset, offset);
     }
 
@@ -147,23 +137,10 @@ int RunConfig(const Addon& addon, SettingsStore& store, const ConfigOptions& opt
         window->SetSizeLimits(shown.Width(), 10000, shown.Height(), 10000);
         platform::PublishClaimedWindow(window);
 
-        if (options.blanket) {
-            block = MakeBlanketBlock(archive);
-            addon.initialize(block, block != nullptr ? sizeof(BlanketBlock) : 0);
-            addon.startConfig(panel);
-        } else {
-            saver = addon.instantiate(&archive, 0);
-            addonError = CheckScreenSaver(addon, saver);
-            if (!addonError.empty()) {
-                session.Fail(1);
-                return;
-            }
-            // The preferences ask for a preview first. This module declines it, and the
-            // host's own preview below shows the saver instead.
-            saver->StartSaver(previewArea, true);
-            saver->StartConfig(panel);
+        if (!module->StartConfig(panel, previewArea)) {
+            session.Fail(1);
+            return;
         }
-        configuring = true;
 
         if (window->Lock()) {
             std::string why;
@@ -181,36 +158,11 @@ int RunConfig(const Addon& addon, SettingsStore& store, const ConfigOptions& opt
     if (preview != nullptr)
         preview->Stop();
 
-    // Closed: the panel's values into the module's record, then from there into the store.
-    // The panel's controls are read before its window goes, and the store is written before
-    // too: closing the window is the display's work, and a display that goes away meanwhile
-    // (the end of the X session closes the window, then the server) ends the process there.
-    if (configuring && options.blanket) {
-        addon.stopConfig();
-        TakeBackBlanketBlock(addon, block, &archive, &addonError);
-    } else if (configuring) {
-        saver->StopConfig();
-        addonError = SaveScreenSaverState(addon, saver, &archive);
-    }
-    delete saver;
-
-    // Written only when changed, so that a store that could not be read stays as it is until
-    // the user has chosen other settings, never what a misbehaving add-on left; and only the
-    // values changed in this panel, so that what another panel saved meanwhile stays.
-    int status = session.ExitStatus();
-    BMessage changes = ChangedSettings(given, archive);
-    if (!addonError.empty()) {
-        std::fprintf(stderr, "whirlpane: %s\n", addonError.c_str());
-        if (status == 0)
-            status = 1;
-    } else if (configuring && !changes.IsEmpty()) {
-        std::string error;
-        if (!store.Update(changes, &error)) {
-            std::fprintf(stderr, "whirlpane: %s\n", error.c_str());
-            if (status == 0)
-                status = 1;
-        }
-    }
+    // Closed: the panel's values go into the module's record, then into the store. Both
+    // happen before the window goes: closing it is the display's work, and a display that
+    // goes meanwhile (the end of the X session) ends the process there.
+    module->StopConfig();
+    int status = settings.Close(module->Settings(), module->Error(), session.ExitStatus());
     store.RemoveFoldersLeftEmpty();
     platform::ReleaseWindowClaim();
     if (window != nullptr)

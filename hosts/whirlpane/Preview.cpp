@@ -153,7 +153,7 @@ private:
             // thread, which lives as long as the process. The hack takes SIGTERM as
             // XScreenSaver's stop.
             prctl(PR_SET_PDEATHSIG, SIGTERM);
-            // As fork's own handler does already; said here, since the hack must hear it.
+            // The fork handler does this already. It is repeated here because the hack must hear SIGTERM.
             ResetSignalsInChild();
             if (getppid() != parent)
                 _exit(0);

@@ -1,6 +1,6 @@
 // The saver running beside the settings panel, as screen-saver preferences show it. The
-// module declines a preview through its class interface, so the host runs one of its own
-// and restarts it whenever the panel's values change.
+// module declines a preview through its class interface, so the host runs its own and
+// restarts it whenever the panel's values change.
 #pragma once
 
 #include "Addon.h"
@@ -47,7 +47,7 @@ private:
 };
 
 // A preview drawn over `area`, a view of a window on the screen; call with the window
-// locked, on the thread that runs the event loop. The saver runs in a process of its own, the
+// locked, on the thread that runs the event loop. The saver runs in a separate process, the
 // whirlpane command, so that it can never take the settings window with it, and it ends with
 // that window however the window ends. On X11 it runs as a hack drawing into a window
 // embedded over the area; where the display has no such windows (Wayland) it sends its

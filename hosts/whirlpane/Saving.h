@@ -3,35 +3,38 @@
 #pragma once
 
 #include "Addon.h"
+#include "Presentations.h"
 #include "SettingsStore.h"
+
+#include <platform/Presenters.h>
 
 #include <string>
 #include <utility>
 #include <vector>
 
-enum class Presentation {
-    kFullScreen,
-    kWindow,
-    kRecording,
-    // An X window of someone else's: XScreenSaver's, or the root window (0).
-    kForeignWindow,
-    // Frames down a socket to the settings window that shows them as its preview.
-    kFrameStream,
-};
-
 struct SavingOptions {
     Presentation presentation = Presentation::kFullScreen;
     bool blanket = false;
-    // Stop by itself after this many seconds; 0: only on input (or, for a recording, at
-    // its end, ten seconds by default).
+    // Stop by itself after this many seconds; 0: only on input, or for a recording at its
+    // end (kDefaultRecordingSeconds).
     double seconds = 0;
     std::string recordPath;
+    platform::RecordingFormat recordFormat = platform::RecordingFormat::kFromExtension;
     unsigned long foreignWindow = 0;
     int streamSocket = -1;
     bool showFrameRate = false;
     // Values for this run only, given on the command line: archive key and value.
     std::vector<std::pair<std::string, int32>> overrides;
 };
+
+// A recording's length when none is given.
+const double kDefaultRecordingSeconds = 10;
+
+// How long a recording with these options lasts.
+inline double RecordingSeconds(const SavingOptions& options)
+{
+    return options.seconds > 0 ? options.seconds : kDefaultRecordingSeconds;
+}
 
 // Exit status when there is no display to show the saver on.
 const int kNoDisplay = 3;

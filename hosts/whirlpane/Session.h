@@ -1,5 +1,5 @@
 // One run of the host's event loop, and what ends it: the user, a time limit, the work being
-// done, or a signal. SIGINT, SIGTERM and SIGHUP are taken by a thread of their own, so that
+// done, or a signal. SIGINT, SIGTERM and SIGHUP are taken by a dedicated thread, so that
 // the saver can be stopped properly (threads joined, screens closed) before the process
 // goes; main raises the signal again afterwards with its default action. A signal that comes
 // before the loop has started ends the process at once.
@@ -27,7 +27,7 @@ public:
     void Fail(int status);
     // Ends the loop after so many seconds (0: no limit).
     void StopAfter(double seconds);
-    // Calls `then` on a thread of its own after so many seconds, unless the loop has ended.
+    // Calls `then` on a separate thread after so many seconds, unless the loop has ended.
     void After(double seconds, std::function<void()> then);
 
     int ExitStatus();

@@ -17,8 +17,6 @@
 
 namespace {
 
-const char* const kSettingKeys[] = { "CycleSpeed", "DrawingGap", "DrawingSpeed" };
-
 std::string Folder(const std::string& path)
 {
     size_t slash = path.rfind('/');
@@ -242,7 +240,7 @@ BMessage ChangedSettings(const BMessage& before, const BMessage& after)
 
 bool SameSettings(const BMessage& a, const BMessage& b)
 {
-    for (const char* key : { "CycleSpeed", "DrawingGap", "DrawingSpeed" }) {
+    for (const char* key : kSettingKeys) {
         int32 first = 0;
         int32 second = 0;
         status_t inA = a.FindInt32(key, &first);
@@ -256,8 +254,8 @@ bool SameSettings(const BMessage& a, const BMessage& b)
 BMessage WithDefaults(const BMessage& archive)
 {
     BMessage complete;
-    for (const char* key : { "CycleSpeed", "DrawingGap", "DrawingSpeed" }) {
-        int32 value = 5;
+    for (const char* key : kSettingKeys) {
+        int32 value = kDefaultSetting;
         archive.FindInt32(key, &value);
         complete.AddInt32(key, value);
     }

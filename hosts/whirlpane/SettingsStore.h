@@ -8,6 +8,11 @@
 #include <string>
 #include <vector>
 
+// The module's settings as its archive names them, in the order of its record.
+inline const char* const kSettingKeys[3] = { "CycleSpeed", "DrawingGap", "DrawingSpeed" };
+// What the module uses for a setting the archive lacks.
+const int32 kDefaultSetting = 5;
+
 class SettingsStore {
 public:
     explicit SettingsStore(std::string path = DefaultPath());
@@ -51,6 +56,5 @@ BMessage ChangedSettings(const BMessage& before, const BMessage& after);
 // Whether two archives hold the same three settings (a key missing from both counts as same).
 bool SameSettings(const BMessage& a, const BMessage& b);
 
-// The archive with each missing setting at the module's default, 5: what a module restores
-// from it.
+// The archive with each missing setting at kDefaultSetting: what a module restores from it.
 BMessage WithDefaults(const BMessage& archive);

@@ -15,16 +15,6 @@ namespace {
 // instead of hanging the panel.
 const auto kWriteWait = std::chrono::seconds(5);
 
-struct flock PanelByte(short type, int place)
-{
-    struct flock lock = {};
-    lock.l_type = type;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = place;
-    lock.l_len = 1;
-    return lock;
-}
-
 } // namespace
 
 StoreLock::StoreLock(const std::string& storePath)
@@ -39,22 +29,15 @@ StoreLock::~StoreLock()
         close(fd_);
 }
 
-bool StoreLock::Open(std::string* error)
-{
-    if (fd_ >= 0)
-        return true;
-    fd_ = open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd_ < 0) {
-        *error = "cannot open the folder " + folder_ + " to lock it: " + std::strerror(errno);
-        return false;
-    }
-    return true;
-}
-
 bool StoreLock::LockForWriting(std::string* error)
 {
-    if (!Open(error))
-        return false;
+    if (fd_ < 0) {
+        fd_ = open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ < 0) {
+            *error = "cannot open the folder " + folder_ + " to lock it: " + std::strerror(errno);
+            return false;
+        }
+    }
     auto end = std::chrono::steady_clock::now() + kWriteWait;
     while (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR)
@@ -70,25 +53,4 @@ bool StoreLock::LockForWriting(std::string* error)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return true;
-}
-
-int StoreLock::TakePanelPlace()
-{
-    std::string ignored;
-    // The write lock keeps two panels that open at the same moment from taking one place.
-    if (!LockForWriting(&ignored))
-        return 0;
-    int taken = 0;
-    for (int place = 0; place < kPanelPlaces; place++) {
-        struct flock probe = PanelByte(F_WRLCK, place);
-        if (fcntl(fd_, F_OFD_GETLK, &probe) != 0)
-            break;
-        struct flock mine = PanelByte(F_RDLCK, place);
-        if (probe.l_type == F_UNLCK && fcntl(fd_, F_OFD_SETLK, &mine) == 0) {
-            taken = place;
-            break;
-        }
-    }
-    flock(fd_, LOCK_UN);
-    return taken;
 }

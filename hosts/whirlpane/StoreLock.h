@@ -1,9 +1,7 @@
-// The locks on the settings store's folder: one held by whoever reads, changes and writes
-// back the store, so that no two writers lose each other's values; and one for each settings
-// panel open at the same time, so that a panel knows how many are open before it. Both are
-// taken on the folder itself, so that no file of its own lies beside the store: the first is
-// a flock(), the second a read lock on one byte of the folder per panel (an open file
-// description lock). A process that is killed lets go of both with its files.
+// The lock held by whoever reads, changes and writes back the settings store, so that no
+// two writers lose each other's values. It is a flock() on the store's folder itself, so
+// that no extra file lies beside the store; a process that is killed lets go of it
+// with its files.
 #pragma once
 
 #include <string>
@@ -14,22 +12,16 @@ public:
     explicit StoreLock(const std::string& storePath);
     StoreLock(const StoreLock&) = delete;
     StoreLock& operator=(const StoreLock&) = delete;
-    // Lets go of every lock taken through this object.
+    // Lets go of the lock, if it was taken.
     ~StoreLock();
 
-    // Takes the store's write lock, waiting a few seconds at most for another writer. The
-    // folder must exist. False with the reason.
+    // Takes the lock, waiting a few seconds at most for another writer. The folder must
+    // exist. False with the reason.
     bool LockForWriting(std::string* error);
 
-    // Takes the first free of kPanelPlaces places and returns its number, held until this
-    // object goes; 0 also when all are taken or the folder cannot be locked.
-    int TakePanelPlace();
-
-    static const int kPanelPlaces = 16;
+    const std::string& Folder() const { return folder_; }
 
 private:
-    bool Open(std::string* error);
-
     std::string folder_;
     int fd_ = -1;
 };

@@ -318,7 +318,7 @@ int AddHackToXScreenSaver()
             + changed;
     }
 
-    // The new file under a name of its own beside the old one, then renamed over it.
+    // The new file goes under a temporary name beside the old one, then is renamed over it.
     std::string temporary = path + ".whirlpane-XXXXXX";
     int fd = mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
@@ -333,7 +333,7 @@ int AddHackToXScreenSaver()
         written = false;
         error = errno;
     }
-    // Whoever changed the file meanwhile (XScreenSaver's own settings, say) keeps the change.
+    // Whoever changed the file meanwhile (XScreenSaver's settings dialog, say) keeps the change.
     struct stat now;
     bool unchanged = exists ? lstat(path.c_str(), &now) == 0 && SameFile(now, before)
                             : lstat(path.c_str(), &now) != 0 && errno == ENOENT;

@@ -18,12 +18,12 @@ enum class ListChange {
 // `text` is a ~/.xscreensaver file (empty if there is none). Whether the programs list
 // already holds a hack whose program is named "whirlpane" (in any case, enabled or not);
 // if not, `changed` becomes the file with kXScreenSaverEntry added at the end of that list,
-// in XScreenSaver's own layout, every other line as it was (a programs list of its own at
-// the end when the file has none).
+// in XScreenSaver's own layout, every other line as it was (a new programs list at the end
+// when the file has none).
 ListChange AddToProgramsList(const std::string& text, std::string* changed);
 
-// `whirlpane xscreensaver`: adds the hack to ~/.xscreensaver of the user's home, or says that
-// it is there already; written to a temporary file and renamed over the old one, which keeps
-// its mode. A link, anything but a regular file, or a file of another user's is refused.
+// `whirlpane xscreensaver`: adds the hack to the user's ~/.xscreensaver, or says that it is
+// there already; written to a temporary file and renamed over the old one, which keeps
+// its mode. A link, anything but a regular file, or a file another user owns is refused.
 // Says what it did on stdout, or why not on stderr; returns the exit status (0 or 1).
 int AddHackToXScreenSaver();

@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -41,17 +42,26 @@ int RunCommand(int argc, char** argv)
 {
     // As given: only option names are read with two dashes, so that a value such as
     // "-2147483648" or a path stays as it was written.
+    CommandEnvironment environment;
+    if (const char* window = std::getenv("XSCREENSAVER_WINDOW"))
+        environment.xscreensaverWindow = window;
     CommandLine line;
-    int parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), &line);
-    if (parsed >= 0)
-        return parsed;
+    ParsedCommandLine parsed
+        = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), environment, &line);
+    std::fputs(parsed.out.c_str(), stdout);
+    std::fputs(parsed.err.c_str(), stderr);
+    if (parsed.status >= 0)
+        return parsed.status;
+    // SDL and Xlib read it when they open the display, long after this.
+    if (!line.display.empty())
+        setenv("DISPLAY", line.display.c_str(), 1);
     const std::string& command = line.command;
     const std::string& addonPath = line.addonPath;
     SavingOptions& options = line.saving;
     if (command == "xscreensaver")
         return AddHackToXScreenSaver();
 
-    // Without a home there is no folder of the user's to find the add-on in or to keep the
+    // Without a home there is no user folder to find the add-on in or to keep the
     // settings in, and no shared folder stands in for one.
     if ((addonPath.empty() && platform::ScreenSaverFolder().empty())
         || SettingsStore::DefaultPath().empty()) {
@@ -59,8 +69,9 @@ int RunCommand(int argc, char** argv)
         return 1;
     }
 
+    const PresentationTraits& traits = TraitsOf(options.presentation);
     // Only the signals' thread runs yet, which reads no environment.
-    if (options.presentation != Presentation::kRecording) {
+    if (!traits.recordsFile) {
         std::string warning = AvoidSpecialXAuthority();
         if (!warning.empty())
             std::fprintf(stderr, "whirlpane: %s\n", warning.c_str());
@@ -83,7 +94,7 @@ int RunCommand(int argc, char** argv)
         return status;
     }
     int status = RunSaving(addon, store, options);
-    if (options.presentation == Presentation::kRecording && status == 0)
+    if (traits.recordsFile && status == 0)
         std::printf("%s\n", options.recordPath.c_str());
     Session::Current().RaiseSignalAgain();
     return status;
