@@ -1,7 +1,8 @@
 #include "CommandLine.h"
 
-#include "RecordingName.h"
 #include "SettingsStore.h"
+
+#include <platform/RecordingName.h>
 
 #include <cctype>
 #include <cerrno>
@@ -428,7 +429,7 @@ int TakeFileName(Parse& parse, const std::string& written)
         return Refuse(parse, std::string(CommandOf(parse.command).name) + " takes no file name: " + Quoted(written));
     if (parse.request.record)
         return Refuse(parse, "record takes one file name, not also " + Quoted(written));
-    std::optional<platform::RecordingFormat> format = RecordingFormatOf(written);
+    std::optional<platform::RecordingFormat> format = platform::RecordingFormatOf(written);
     if (!format)
         return Refuse(parse, "the recording's name must end in .gif, .webm or .png: " + Quoted(written));
     options.recordPath = written;

@@ -1,7 +1,7 @@
 // The recording's format from its file name, with the one rule the command line and the
 // recorder go by.
 
-#include "RecordingName.h"
+#include <platform/RecordingName.h>
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,9 @@
 
 namespace {
 
+using platform::EndsWith;
 using platform::RecordingFormat;
+using platform::RecordingFormatOf;
 
 struct NameCase {
     std::string path;

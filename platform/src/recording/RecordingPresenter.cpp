@@ -1,4 +1,5 @@
 #include <platform/Presenters.h>
+#include <platform/RecordingName.h>
 
 #include "../display/FrameSnapshot.h"
 #include "../display/PresentationError.h"
@@ -23,21 +24,6 @@ namespace platform {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-bool EndsWith(const std::string& text, const char* suffix)
-{
-    size_t length = std::strlen(suffix);
-    if (text.size() < length)
-        return false;
-    for (size_t i = 0; i < length; i++) {
-        char c = text[text.size() - length + i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != suffix[i])
-            return false;
-    }
-    return true;
-}
 
 // The screen as frames in a file. Frames are taken at fixed times after Show on a thread of
 // the recorder's own, so that the file's timing does not depend on how often the module sets
@@ -105,12 +91,9 @@ status_t RecordingPresenter::Open(const char*, const uint8* frameBuffer, int wid
 {
     format_ = options_.format;
     if (format_ == RecordingFormat::kFromExtension) {
-        if (EndsWith(options_.path, ".gif"))
-            format_ = RecordingFormat::kGif;
-        else if (EndsWith(options_.path, ".webm"))
-            format_ = RecordingFormat::kWebm;
-        else if (EndsWith(options_.path, ".png"))
-            format_ = RecordingFormat::kPng;
+        std::optional<RecordingFormat> named = RecordingFormatOf(options_.path);
+        if (named.has_value())
+            format_ = *named;
         else {
             Refuse("cannot tell what to record into " + options_.path
                 + ": name it FILE.gif, FILE.webm or FILE.png");

@@ -1,6 +1,8 @@
-#include "RecordingName.h"
+#include <platform/RecordingName.h>
 
 #include <cctype>
+
+namespace platform {
 
 bool EndsWith(const std::string& text, const std::string& suffix)
 {
@@ -15,16 +17,16 @@ bool EndsWith(const std::string& text, const std::string& suffix)
     return true;
 }
 
-std::optional<platform::RecordingFormat> RecordingFormatOf(const std::string& path)
+std::optional<RecordingFormat> RecordingFormatOf(const std::string& path)
 {
     struct Extension {
         const char* suffix;
-        platform::RecordingFormat format;
+        RecordingFormat format;
     };
     static const Extension kExtensions[] = {
-        { ".gif", platform::RecordingFormat::kGif },
-        { ".webm", platform::RecordingFormat::kWebm },
-        { ".png", platform::RecordingFormat::kPng },
+        { ".gif", RecordingFormat::kGif },
+        { ".webm", RecordingFormat::kWebm },
+        { ".png", RecordingFormat::kPng },
     };
     const std::string name = path.substr(path.rfind('/') + 1);
     for (const Extension& extension : kExtensions) {
@@ -33,3 +35,5 @@ std::optional<platform::RecordingFormat> RecordingFormatOf(const std::string& pa
     }
     return std::nullopt;
 }
+
+} // namespace platform
