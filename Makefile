@@ -3,12 +3,13 @@
 #   make test    build, then run every test, sanitizer builds included
 #   make bench   build the benchmarks and print their ratios
 #   make deb     build the Debian package, into build/deb/
+#   make distro-check DIST=trixie   the README's two commands on a clean system of a release
 
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: run test bench fuzz build install uninstall deb clean
+.PHONY: run test bench fuzz build install uninstall deb distro-check clean
 
 build:
 	scripts/install-deps.sh build
@@ -107,6 +108,14 @@ deb:
 	rm -rf "$(DEB_AREA)/source"
 	lintian --fail-on error,warning --show-overrides "$(DEB_AREA)"/whirlpane_*.deb
 	@echo "Built $$(ls "$(DEB_AREA)"/whirlpane_*.deb)"
+
+# The README's two commands, `make test` and `make run`, in a clean minimal system of the
+# Debian release DIST (bookworm or trixie), made with debootstrap under build/distro (kept
+# there for the next run) with the tree as it is copied in. Needs root.
+DIST ?= trixie
+distro-check:
+	scripts/install-deps.sh distro
+	scripts/distro-check.sh "$(DIST)" "$(JOBS)"
 
 clean:
 	rm -rf build build-asan build-tsan build-bench build-fuzz
