@@ -9,12 +9,12 @@ build=(cmake make g++ pkg-config libpng-dev libgif-dev libvpx-dev libsdl2-dev li
     libfontconfig1-dev fonts-dejavu-core libx11-dev libxext-dev libwayland-dev)
 test=(libgtest-dev libgmock-dev xvfb xauth xdotool imagemagick x11-utils python3 xscreensaver xsecurelock
     mate-screensaver dbus-daemon dconf-gsettings-backend libglib2.0-bin libxml2-utils
-    clang libclang-rt-dev xclip libx11-dev x11-apps xfonts-base debhelper dpkg-dev lintian binutils ffmpeg
+    clang libclang-rt-dev xclip libx11-dev x11-apps xfonts-base debhelper dpkg-dev lintian appstream binutils ffmpeg
     xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils openbox
     sway grim swayidle wtype)
 bench=(libbenchmark-dev xvfb xauth x11-utils xscreensaver-data-extra)
 deb=(build-essential debhelper dpkg-dev lintian)
-distro=(debootstrap)
+distro=(debootstrap dpkg-dev diffoscope-minimal)
 
 wanted=()
 for group in "$@"; do
