@@ -3,12 +3,19 @@
 # into a fresh minimal system (scripts/distro-chroot.sh) and runs the README's two commands
 # there, `make test` and then `make run`, which with no display records ten seconds.
 #   distro-check.sh DIST [JOBS]
-# Its log is build/distro/DIST/check.log; the system is left in build/distro/DIST/check.
+# Its log is build-distro/DIST/check.log; the system is left in build-distro/DIST/check.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 dist=${1:?usage: distro-check.sh bookworm|trixie [JOBS]}
 jobs=${2:-$(nproc)}
+case "$dist" in
+bookworm | trixie) ;;
+*)
+    echo "distro-check.sh: DIST is bookworm or trixie, not '$dist'" >&2
+    exit 2
+    ;;
+esac
 case "$jobs" in '' | *[!0-9]* | 0)
     echo "distro-check.sh: JOBS must be a number above 0, not '$jobs'" >&2
     exit 2
@@ -19,13 +26,13 @@ if [ "$(id -u)" -ne 0 ]; then
     exit 1
 fi
 
-root="$here/build/distro/$dist/check"
-tree="$here/build/distro/$dist/tree.tar"
-mkdir -p "$here/build/distro/$dist"
+root="$here/build-distro/$dist/check"
+tree="$here/build-distro/$dist/tree.tar"
+mkdir -p "$here/build-distro/$dist"
 # The tree as it is, uncommitted changes included, without git's store or any build.
 tar -C "$here" --exclude=./.git --exclude='./build*' -cf "$tree" .
 
-log="$here/build/distro/$dist/check.log"
+log="$here/build-distro/$dist/check.log"
 echo "Checking the tree on $dist; the log is $log"
 # The tree goes into a folder that every user may read, as a clone in /usr/src would be.
 status=0

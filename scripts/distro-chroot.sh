@@ -1,25 +1,37 @@
 #!/usr/bin/env bash
 # A minimal Debian system of a given release, kept under the build folder, to try the tree
 # (or its packages) there as a new user of that release would.
-#   distro-chroot.sh [--with FILE ...] DIST ROOT [command ...]
+#   distro-chroot.sh [--again] [--with FILE ...] DIST ROOT [command ...]
 # The first use of DIST runs debootstrap (minbase, plus git and make) and keeps the result as
-# build/distro/DIST/base.tar; each later use unpacks a fresh ROOT from it, so every run starts
-# from the same clean system. Downloaded packages are kept in build/distro/DIST/apt (bound into
-# the system's apt cache), so a second run does not fetch them again.
+# build-distro/DIST/base.tar; each later use unpacks a fresh ROOT from it, so every run starts
+# from the same clean system. Downloaded packages are kept in build-distro/DIST/apt (linked
+# into the system's apt cache and back), so a second run does not fetch them again.
 # The command runs chrooted in ROOT, as root, with /proc, /sys, /dev, /dev/pts and /dev/shm
 # mounted; the mounts are made in a mount namespace of the script's own and are undone on the
 # way out, however it ends (the namespace goes with its last process even after a SIGKILL).
-# Processes still running inside ROOT at the end are stopped first.
+# It runs in a process namespace of its own: processes still running there at the end are
+# stopped first.
+# --again enters ROOT as the last run left it, to look into what failed there.
 # Each FILE given with --with is copied to the top of ROOT before the command runs.
 # ROOT is left in place afterwards, for a look at what the command left; the next run of the
-# same ROOT starts it anew. Nothing is written outside the build folder.
+# same ROOT starts it anew. Nothing is written outside build-distro.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 with=()
-while [ "${1:-}" = --with ]; do
-    with+=("${2:?--with needs a file}")
-    shift 2
+again=""
+while :; do
+    case "${1:-}" in
+    --with)
+        with+=("${2:?--with needs a file}")
+        shift 2
+        ;;
+    --again)
+        again=yes
+        shift
+        ;;
+    *) break ;;
+    esac
 done
 dist=${1:?usage: distro-chroot.sh DIST ROOT [command ...]}
 root=${2:?usage: distro-chroot.sh DIST ROOT [command ...]}
@@ -36,26 +48,30 @@ if [ "$(id -u)" -ne 0 ]; then
     echo "distro-chroot.sh: this needs root (debootstrap, chroot and mounts): run it with sudo" >&2
     exit 1
 fi
+
+cache="$here/build-distro/$dist"
+root=$(realpath -m -- "$root")
+# ROOT is emptied first: only a folder of its own beside the release's cache will do.
+case "$(dirname -- "$root")/$(basename -- "$root")" in
+"$cache"/apt | "$cache"/deb | "$cache"/base.*) ok="" ;;
+"$cache"/[A-Za-z0-9]*) ok=yes ;;
+*) ok="" ;;
+esac
+if [ -z "$ok" ] || [ "$(dirname -- "$root")" != "$cache" ]; then
+    echo "distro-chroot.sh: ROOT must be a folder of its own in $cache, not $root" >&2
+    exit 2
+fi
 for tool in debootstrap unshare chroot; do
     command -v "$tool" >/dev/null || {
         echo "distro-chroot.sh: $tool is missing (scripts/install-deps.sh distro installs it)" >&2
         exit 1
     }
 done
-
-cache="$here/build/distro/$dist"
 mkdir -p "$cache/apt"
-root=$(realpath -m -- "$root")
-case "$root/" in
-"$here/build/"?*) ;;
-*)
-    echo "distro-chroot.sh: ROOT must be inside $here/build, not $root" >&2
-    exit 2
-    ;;
-esac
 
-# Inside the namespace: the mounts, the command, and their undoing.
-if [ "${WHIRLPANE_DISTRO_INNER:-}" != 1 ]; then
+# Outside: the system unpacked, then this script again as the first process of a namespace.
+# Inside (there and only there its process id is 1): the mounts, the command, their undoing.
+if [ $$ != 1 ]; then
     if [ ! -f "$cache/base.tar" ]; then
         echo "Making a minimal $dist system (debootstrap, once; kept in $cache/base.tar)"
         staging="$cache/base.staging"
@@ -76,34 +92,69 @@ if [ "${WHIRLPANE_DISTRO_INNER:-}" != 1 ]; then
         echo "distro-chroot.sh: $root is in use by another run" >&2
         exit 1
     fi
-    rm -rf --one-file-system -- "$root"
-    mkdir -p -- "$root"
-    tar --numeric-owner -C "$root" -xf "$cache/base.tar"
+    if [ -z "$again" ] || [ ! -d "$root/etc" ]; then
+        rm -rf --one-file-system -- "$root"
+        mkdir -p -- "$root"
+        tar --numeric-owner -C "$root" -xf "$cache/base.tar"
+    fi
     cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
+    # The packages downloaded before, linked in (each run has its own apt lock); those this
+    # run downloads are linked back on the way out.
+    mkdir -p "$root/var/cache/apt/archives"
+    find "$cache/apt" -maxdepth 1 -name '*.deb' -exec ln -f -t "$root/var/cache/apt/archives" {} +
     for file in "${with[@]}"; do
         cp -- "$file" "$root/"
     done
-    export WHIRLPANE_DISTRO_INNER=1
-    exec unshare --mount --propagation private -- "$0" "$dist" "$root" "$@"
+    # A process namespace too: what runs inside sees, and can signal, only its own processes
+    # (tests there end their users' processes by uid, which the host's users may share), and
+    # all of them end with this script, however it ends.
+    # unshare itself takes no notice of SIGTERM or SIGINT: a signal to this script ends it,
+    # which sends SIGTERM to the namespace's first process, whose undoing is then waited for.
+    exec 3<&0
+    unshare --mount --propagation private --pid --fork --kill-child=TERM -- \
+        "$0" "$dist" "$root" "$@" 0<&3 3<&- &
+    namespace=$!
+    exec 3<&-
+    end_namespace() {
+        local inner
+        inner=$(cat "/proc/$namespace/task/$namespace/children" 2>/dev/null || true)
+        kill -KILL "$namespace" 2>/dev/null || true
+        wait "$namespace" 2>/dev/null || true
+        for _ in $(seq 1 600); do
+            [ -n "$inner" ] && [ -d "/proc/${inner%% *}" ] || break
+            sleep 0.1
+        done
+        exit "$1"
+    }
+    trap 'end_namespace 130' INT
+    trap 'end_namespace 143' TERM
+    trap 'end_namespace 129' HUP
+    status=0
+    wait "$namespace" || status=$?
+    exit "$status"
 fi
 
 mounted=()
 stop_inside() {
-    # Whatever the command left running in ROOT (a display server, a bus) is ended, by id.
-    local signal pid link
+    # Whatever the command left running (a display server, a bus) is ended, by id: this script
+    # is the first process of the namespace, and ROOT's /proc lists the others.
+    local signal entry pid
+    [ -d "$root/proc/1" ] || return 0
     for signal in TERM KILL; do
-        for pid in $(ls /proc | grep -E '^[0-9]+$'); do
-            [ "$pid" != $$ ] || continue
-            link=$(readlink "/proc/$pid/root" 2>/dev/null) || continue
-            [ "$link" = "$root" ] && kill "-$signal" "$pid" 2>/dev/null || true
+        for entry in "$root"/proc/[0-9]*; do
+            pid=${entry##*/}
+            [ "$pid" != 1 ] && kill "-$signal" "$pid" 2>/dev/null || true
         done
         [ "$signal" = KILL ] || sleep 1
     done
 }
 undo() {
     local status=$? i
-    trap - EXIT INT TERM HUP
+    trap '' INT TERM HUP
+    trap - EXIT
     stop_inside
+    find "$root/var/cache/apt/archives" -maxdepth 1 -name '*.deb' -exec ln -f -t "$cache/apt" {} + \
+        2>/dev/null || true
     for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
         umount -l -- "${mounted[i]}" 2>/dev/null || true
     done
@@ -121,6 +172,9 @@ mount_at() { # TARGET mount-arguments...
     mount "$@" "$target"
     mounted+=("$target")
 }
+# ROOT a mount of its own, as the root of a real system is (unshare inside needs it).
+mount --bind -- "$root" "$root"
+mounted+=("$root")
 mount_at /proc -t proc proc
 mount_at /sys -t sysfs -o ro sysfs
 # A /dev of its own with the usual nodes, so that nothing done inside reaches the host's.
@@ -136,12 +190,17 @@ ln -s /proc/self/fd/2 "$root/dev/stderr"
 mount_at /dev/pts -t devpts -o newinstance,ptmxmode=0666,mode=0620,gid=5 devpts
 ln -s pts/ptmx "$root/dev/ptmx"
 mount_at /dev/shm -t tmpfs -o mode=1777,nosuid,nodev tmpfs
-mount_at /var/cache/apt/archives --bind "$cache/apt"
 
 if [ $# -eq 0 ]; then
     set -- bash -l
 fi
-status=0
+# In the background, so that a signal to this script runs its trap at once rather than after
+# the command; the command keeps this script's input all the same.
+exec 3<&0
 chroot "$root" /usr/bin/env -i HOME=/root TERM="${TERM:-dumb}" LANG=C.UTF-8 \
-    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@" || status=$?
+    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@" 0<&3 3<&- &
+command_pid=$!
+exec 3<&-
+status=0
+wait "$command_pid" || status=$?
 exit "$status"
