@@ -35,18 +35,28 @@ tar -C "$here" --exclude=./.git --exclude='./build*' -cf "$tree" .
 log="$here/build-distro/$dist/check.log"
 echo "Checking the tree on $dist; the log is $log"
 # The tree goes into a folder that every user may read, as a clone in /usr/src would be.
+# The packages that the two commands install are installed first, through the same script;
+# the commands then run offline, in a network namespace of their own, so that the X servers
+# of the tests meet no other X server on this machine.
 status=0
-"$here/scripts/distro-chroot.sh" --with "$tree" "$dist" "$root" /bin/bash -ec '
-    mkdir -p /usr/src/whirlpane
-    tar -C /usr/src/whirlpane -xf /tree.tar
-    rm -f /tree.tar
-    cd /usr/src/whirlpane
-    echo "== make test ($(cat /etc/debian_version))"
-    make test JOBS='"$jobs"'
-    echo "== make run"
-    unset DISPLAY WAYLAND_DISPLAY
-    make run JOBS='"$jobs"'
-    test -s build/whirlpane-run.webm
-    echo "== both commands passed on $(cat /etc/debian_version)"
-' > >(tee "$log") 2>&1 </dev/null || status=$?
+{
+    "$here/scripts/distro-chroot.sh" --with "$tree" "$dist" "$root" /bin/bash -ec '
+        mkdir -p /usr/src/whirlpane
+        tar -C /usr/src/whirlpane -xf /tree.tar
+        rm -f /tree.tar
+        cd /usr/src/whirlpane
+        echo "== the packages for make test and make deb ($(cat /etc/debian_version))"
+        scripts/install-deps.sh test deb
+    ' &&
+        "$here/scripts/distro-chroot.sh" --again --offline "$dist" "$root" /bin/bash -ec '
+        cd /usr/src/whirlpane
+        echo "== make test ($(cat /etc/debian_version))"
+        make test JOBS='"$jobs"'
+        echo "== make run"
+        unset DISPLAY WAYLAND_DISPLAY
+        make run JOBS='"$jobs"'
+        test -s build/whirlpane-run.webm
+        echo "== both commands passed on $(cat /etc/debian_version)"
+    '
+} > >(tee "$log") 2>&1 </dev/null || status=$?
 exit "$status"

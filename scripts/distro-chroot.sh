@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A minimal Debian system of a given release, kept under the build folder, to try the tree
 # (or its packages) there as a new user of that release would.
-#   distro-chroot.sh [--again] [--with FILE ...] DIST ROOT [command ...]
+#   distro-chroot.sh [--again] [--offline] [--with FILE ...] DIST ROOT [command ...]
 # The first use of DIST runs debootstrap (minbase, plus git and make) and keeps the result as
 # build-distro/DIST/base.tar; each later use unpacks a fresh ROOT from it, so every run starts
 # from the same clean system. Downloaded packages are kept in build-distro/DIST/apt (linked
@@ -11,7 +11,10 @@
 # way out, however it ends (the namespace goes with its last process even after a SIGKILL).
 # It runs in a process namespace of its own: processes still running there at the end are
 # stopped first.
-# --again enters ROOT as the last run left it, to look into what failed there.
+# --again enters ROOT as the last run left it (to go on from there, or to look into what
+# failed). --offline runs the command in a network namespace of its own, with only a loopback:
+# the abstract sockets of X servers belong to the network namespace, so without it an X
+# server started inside meets the host's and other systems' servers of the same number.
 # Each FILE given with --with is copied to the top of ROOT before the command runs.
 # ROOT is left in place afterwards, for a look at what the command left; the next run of the
 # same ROOT starts it anew. Nothing is written outside build-distro.
@@ -20,6 +23,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 with=()
 again=""
+offline=""
 while :; do
     case "${1:-}" in
     --with)
@@ -28,6 +32,10 @@ while :; do
         ;;
     --again)
         again=yes
+        shift
+        ;;
+    --offline)
+        offline=yes
         shift
         ;;
     *) break ;;
@@ -61,7 +69,7 @@ if [ -z "$ok" ] || [ "$(dirname -- "$root")" != "$cache" ]; then
     echo "distro-chroot.sh: ROOT must be a folder of its own in $cache, not $root" >&2
     exit 2
 fi
-for tool in debootstrap unshare chroot; do
+for tool in debootstrap unshare chroot ${offline:+ip}; do
     command -v "$tool" >/dev/null || {
         echo "distro-chroot.sh: $tool is missing (scripts/install-deps.sh distro installs it)" >&2
         exit 1
@@ -111,8 +119,8 @@ if [ $$ != 1 ]; then
     # unshare itself takes no notice of SIGTERM or SIGINT: a signal to this script ends it,
     # which sends SIGTERM to the namespace's first process, whose undoing is then waited for.
     exec 3<&0
-    unshare --mount --propagation private --pid --fork --kill-child=TERM -- \
-        "$0" "$dist" "$root" "$@" 0<&3 3<&- &
+    unshare --mount --propagation private --pid --fork --kill-child=TERM ${offline:+--net} -- \
+        "$0" ${offline:+--offline} "$dist" "$root" "$@" 0<&3 3<&- &
     namespace=$!
     exec 3<&-
     end_namespace() {
@@ -190,6 +198,9 @@ ln -s /proc/self/fd/2 "$root/dev/stderr"
 mount_at /dev/pts -t devpts -o newinstance,ptmxmode=0666,mode=0620,gid=5 devpts
 ln -s pts/ptmx "$root/dev/ptmx"
 mount_at /dev/shm -t tmpfs -o mode=1777,nosuid,nodev tmpfs
+if [ -n "$offline" ]; then
+    ip link set lo up
+fi
 
 if [ $# -eq 0 ]; then
     set -- bash -l

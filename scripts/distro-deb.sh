@@ -110,10 +110,19 @@ chroot_run --with "$deb" --with "$dsc" --with "$out/source/whirlpane_${version}.
     ' >"$out/lintian.log" 2>&1 </dev/null || { cat "$out/lintian.log" >&2; fail "lintian on $dist"; }
 cat "$out/lintian.log"
 
-# Installed in a fresh system with what its tests need, tested, purged.
+# Installed in a fresh system with what its tests need; then, offline (its X servers meet no
+# other), tested and purged.
 echo "Installing, testing and purging on $dist; the log is $out/install.log"
 tar -C "$here" -cf "$out/tests.tar" debian
-chroot_run --with "$deb" --with "$out/tests.tar" "$dist" "$here/build-distro/$dist/install" /bin/bash -ec '
+state='
+    state() {
+        dpkg-query -W -f="\${binary:Package} \${Version} \${db:Status-Abbrev}\n" | sort
+        find / -xdev \( -path /proc -o -path /sys -o -path /dev -o -path /tmp -o -path /run \
+            -o -path /var/cache -o -path /var/lib/apt -o -path /var/log -o -path /src \
+            -o -path /var/lib/dpkg \) -prune -o -print | sort
+    }'
+{
+    chroot_run --with "$deb" --with "$out/tests.tar" "$dist" "$here/build-distro/$dist/install" /bin/bash -ec '
     export DEBIAN_FRONTEND=noninteractive
     deb=/'"$(basename "$deb")"'
     apt-get update -qq
@@ -124,16 +133,15 @@ chroot_run --with "$deb" --with "$out/tests.tar" "$dist" "$here/build-distro/$di
     mkdir /src && tar -C /src -xf /tests.tar
     # autopkgtest compiles its own Python modules when first run: compiled before, instead.
     python3 -m compileall -q /usr/share/autopkgtest >/dev/null
-    state() {
-        dpkg-query -W -f="\${binary:Package} \${Version} \${db:Status-Abbrev}\n" | sort
-        find / -xdev \( -path /proc -o -path /sys -o -path /dev -o -path /tmp -o -path /run \
-            -o -path /var/cache -o -path /var/lib/apt -o -path /var/log -o -path /src \
-            -o -path /var/lib/dpkg \) -prune -o -print | sort
-    }
+    '"$state"'
     state >/tmp/before
     chmod 644 "$deb"
     apt-get install -y -qq --no-install-recommends "$deb" >/dev/null
     echo "== installed: $(dpkg-query -W whirlpane)"
+    ' &&
+    chroot_run --again --offline "$dist" "$here/build-distro/$dist/install" /bin/bash -ec '
+    export DEBIAN_FRONTEND=noninteractive
+    '"$state"'
     whirlpane record /tmp/run.webm --seconds 2
     test -s /tmp/run.webm
     echo "== autopkgtest"
@@ -146,6 +154,7 @@ chroot_run --with "$deb" --with "$out/tests.tar" "$dist" "$here/build-distro/$di
         exit 1
     fi
     echo "== purged, the system as it was"
-    ' >"$out/install.log" 2>&1 </dev/null || { cat "$out/install.log" >&2; fail "install, test or purge on $dist"; }
+    '
+} >"$out/install.log" 2>&1 </dev/null || { cat "$out/install.log" >&2; fail "install, test or purge on $dist"; }
 cat "$out/install.log"
 echo "Built $deb: reproducible, lintian clean, installed, tested and purged on $dist"

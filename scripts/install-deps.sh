@@ -14,7 +14,7 @@ test=(libgtest-dev libgmock-dev xvfb xauth xdotool imagemagick x11-utils python3
     sway grim swayidle wtype)
 bench=(libbenchmark-dev xvfb xauth x11-utils xscreensaver-data-extra)
 deb=(build-essential debhelper dpkg-dev lintian)
-distro=(debootstrap dpkg-dev diffoscope-minimal)
+distro=(debootstrap iproute2 dpkg-dev diffoscope-minimal)
 
 wanted=()
 for group in "$@"; do
