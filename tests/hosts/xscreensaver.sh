@@ -115,22 +115,10 @@ INSIDE
 chmod 755 "$work/inside.sh"
 chown -R "$user" "$work"
 
-# XScreenSaver 6.07 and later launch no hack at all on a screen for which its probe
-# xscreensaver-gl-visual finds no GL visual, and Mesa has none for an 8-bit PseudoColor
-# screen. The hack draws without GL, so there the probe is answered, in a mount namespace of
-# this run only, with the screen's default visual, the one the hack is given.
-gl_probe=/usr/libexec/xscreensaver/xscreensaver-gl-visual
-in_namespace=()
-if [ "$depth" = 8 ] && [ -x "$gl_probe" ]; then
-    cat >"$work/gl-visual" <<'PROBE'
-#!/bin/sh
-xdpyinfo | sed -n 's/^  default visual id: *//p' | head -n 1
-PROBE
-    chmod 755 "$work/gl-visual"
-    in_namespace=(unshare --mount --propagation private sh -ec
-        'mount --bind "$0" "$1" && shift && exec "$@"' "$work/gl-visual" "$gl_probe")
-fi
-"${in_namespace[@]}" runuser -u "$user" -- env -i HOME="$work" USER="$user" \
+# shellcheck source=xscreensaver_gl_probe.sh
+. "$(dirname "$0")/xscreensaver_gl_probe.sh"
+answer_gl_probe "$depth" "$work"
+"${gl_probe_namespace[@]}" runuser -u "$user" -- env -i HOME="$work" USER="$user" \
     PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8 \
     xvfb-run -a -s "-screen 0 1280x1024x$depth" "$work/inside.sh"
 
