@@ -119,7 +119,9 @@ if [ $$ != 1 ]; then
     # unshare itself takes no notice of SIGTERM or SIGINT: a signal to this script ends it,
     # which sends SIGTERM to the namespace's first process, whose undoing is then waited for.
     exec 3<&0
-    unshare --mount --propagation private --pid --fork --kill-child=TERM ${offline:+--net} -- \
+    # A command put in the background starts with SIGINT and SIGQUIT ignored: given back.
+    env --default-signal=INT,QUIT \
+        unshare --mount --propagation private --pid --fork --kill-child=TERM ${offline:+--net} -- \
         "$0" ${offline:+--offline} "$dist" "$root" "$@" 0<&3 3<&- &
     namespace=$!
     exec 3<&-
@@ -206,9 +208,10 @@ if [ $# -eq 0 ]; then
     set -- bash -l
 fi
 # In the background, so that a signal to this script runs its trap at once rather than after
-# the command; the command keeps this script's input all the same.
+# the command; the command keeps this script's input, and SIGINT and SIGQUIT as they should
+# be, all the same.
 exec 3<&0
-chroot "$root" /usr/bin/env -i HOME=/root TERM="${TERM:-dumb}" LANG=C.UTF-8 \
+env --default-signal=INT,QUIT chroot "$root" /usr/bin/env -i HOME=/root TERM="${TERM:-dumb}" LANG=C.UTF-8 \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@" 0<&3 3<&- &
 command_pid=$!
 exec 3<&-
