@@ -3,12 +3,16 @@
 #   make test    build, then run every test, sanitizer builds included
 #   make bench   build the benchmarks and print their ratios
 #   make deb     build the Debian package, into build/deb/
+#   make distro-check DIST=trixie   the README's two commands on a clean system of a release
+#   make distro-deb DIST=trixie     the package built, checked and installed on such a system
 
 JOBS ?= $(shell nproc)
+# The Debian release of distro-check and distro-deb: bookworm or trixie.
+DIST ?= trixie
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: run test bench fuzz build install uninstall deb clean
+.PHONY: run test bench fuzz build install uninstall deb distro-check distro-deb clean
 
 build:
 	scripts/install-deps.sh build
@@ -99,22 +103,40 @@ uninstall:
 	fi; true
 	@rm -f $(INSTALLED_FROM)/install_manifest.txt $(INSTALLED_FROM)/install_folders.txt
 
-# The Debian package, built with Debian's own tools from a copy of the tree (dpkg-buildpackage
-# writes into the folder above the sources), without the tests; the .deb and its fellows end
-# up in DEB_AREA (a folder of its own: it is emptied first), checked by lintian.
+# The Debian package, built with Debian's own tools as Debian builds it: a source package made
+# from a copy of the tree (dpkg-buildpackage writes into the folder above the sources), then
+# built from the source package, without the tests; the .deb, its fellows and the source
+# package end up in DEB_AREA (a folder of its own: it is emptied first), checked by lintian.
 DEB_AREA ?= build/deb
 deb:
 	@test -n "$(DEB_AREA)" || { echo "DEB_AREA is empty"; exit 2; }
 	scripts/install-deps.sh deb
 	rm -rf "$(DEB_AREA)"
-	mkdir -p "$(DEB_AREA)/source/whirlpane"
-	tar -C . --exclude=./.git --exclude='./build*' -cf - . | tar -C "$(DEB_AREA)/source/whirlpane" -xf -
-	cd "$(DEB_AREA)/source/whirlpane" && \
+	version=$$(dpkg-parsechangelog -S Version) && \
+	mkdir -p "$(DEB_AREA)/source/whirlpane-$$version" && \
+	tar -C . --exclude=./.git --exclude='./build*' -cf - . | tar -C "$(DEB_AREA)/source/whirlpane-$$version" -xf - && \
+	cd "$(DEB_AREA)/source" && dpkg-source -b "whirlpane-$$version" && \
+	dpkg-source -x "whirlpane_$$version.dsc" build && cd build && \
 		DEB_BUILD_OPTIONS="nocheck parallel=$(JOBS) $(DEB_BUILD_OPTIONS)" dpkg-buildpackage -b -us -uc
 	mv "$(DEB_AREA)"/source/*.* "$(DEB_AREA)/"
 	rm -rf "$(DEB_AREA)/source"
 	lintian --fail-on error,warning --show-overrides "$(DEB_AREA)"/whirlpane_*.deb
 	@echo "Built $$(ls "$(DEB_AREA)"/whirlpane_*.deb)"
 
+# The package of the Debian release DIST (bookworm or trixie) built from the source package
+# twice in clean systems of that release with only its build dependencies, the two compared
+# to the bit, checked by that release's lintian, then installed in a third, tested with its
+# own tests (debian/tests) and purged. Into build-distro/DIST/deb. Needs root.
+distro-deb:
+	scripts/install-deps.sh distro
+	scripts/distro-deb.sh "$(DIST)" "$(JOBS)"
+
+# The README's two commands, `make test` and `make run`, in a clean minimal system of the
+# Debian release DIST (bookworm or trixie), made with debootstrap under build-distro (kept
+# there for the next run) with the tree as it is copied in. Needs root.
+distro-check:
+	scripts/install-deps.sh distro
+	scripts/distro-check.sh "$(DIST)" "$(JOBS)"
+
 clean:
-	rm -rf build build-asan build-tsan build-bench build-fuzz
+	rm -rf build build-asan build-tsan build-bench build-fuzz build-distro

@@ -7,6 +7,7 @@
 #   /usr/share/xscreensaver/config/whirlpane.xml its settings dialog
 #   share/applications/screensavers/whirlpane.desktop   the theme MATE's and GNOME's savers read
 #   share/man/man6/whirlpane.6, share/applications/whirlpane.desktop, share/icons/hicolor/...
+#   share/metainfo/org.example.whirlpane.metainfo.xml   what software centres show
 set(WHIRLPANE_XSCREENSAVER_HACKS /usr/libexec/xscreensaver CACHE PATH "XScreenSaver's hacks folder")
 set(WHIRLPANE_XSCREENSAVER_CONFIG /usr/share/xscreensaver/config CACHE PATH
     "XScreenSaver's folder of settings dialogs")
@@ -19,7 +20,7 @@ set(WHIRLPANE_ICONS_DIR ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
 set(WHIRLPANE_INSTALL_FOLDERS
     ${CMAKE_INSTALL_BINDIR} ${WHIRLPANE_LIBRARY_DIR} ${WHIRLPANE_XSCREENSAVER_HACKS}
     ${WHIRLPANE_XSCREENSAVER_CONFIG} ${CMAKE_INSTALL_MANDIR}/man6
-    ${CMAKE_INSTALL_DATADIR}/applications ${WHIRLPANE_THEMES_DIR}
+    ${CMAKE_INSTALL_DATADIR}/applications ${CMAKE_INSTALL_DATADIR}/metainfo ${WHIRLPANE_THEMES_DIR}
     ${WHIRLPANE_ICONS_DIR}/32x32/apps ${WHIRLPANE_ICONS_DIR}/16x16/apps)
 list(TRANSFORM WHIRLPANE_INSTALL_FOLDERS PREPEND "\"")
 list(TRANSFORM WHIRLPANE_INSTALL_FOLDERS APPEND "\"")
@@ -51,7 +52,8 @@ set_target_properties(whirlpane Whirlpane PROPERTIES
     INSTALL_RPATH ${WHIRLPANE_FULL_LIBRARY_DIR})
 
 install(TARGETS whirlpane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS whirlpane-platform LIBRARY DESTINATION ${WHIRLPANE_LIBRARY_DIR})
+# Only the file by its versioned name: the unversioned link is for linking, which is done here.
+install(TARGETS whirlpane-platform LIBRARY DESTINATION ${WHIRLPANE_LIBRARY_DIR} NAMELINK_SKIP)
 install(TARGETS whirlpane-window-loader LIBRARY DESTINATION ${WHIRLPANE_LIBRARY_DIR})
 # The add-on also runs as a program (the launcher), so it is executable.
 install(TARGETS Whirlpane LIBRARY DESTINATION ${WHIRLPANE_LIBRARY_DIR}
@@ -62,6 +64,8 @@ install(FILES dist/whirlpane.xml DESTINATION ${WHIRLPANE_XSCREENSAVER_CONFIG})
 configure_file(dist/whirlpane.6 ${CMAKE_BINARY_DIR}/whirlpane.6 @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/whirlpane.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES dist/whirlpane.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES dist/whirlpane.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo
+    RENAME org.example.whirlpane.metainfo.xml)
 install(FILES dist/whirlpane-theme.desktop DESTINATION ${WHIRLPANE_THEMES_DIR}
     RENAME whirlpane.desktop)
 

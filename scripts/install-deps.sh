@@ -1,19 +1,20 @@
 #!/usr/bin/env bash
 # Makes sure the Debian packages that a make target needs are installed.
-#   install-deps.sh build|test|bench|deb ...
+#   install-deps.sh build|test|bench|deb|distro ...
 # As root it installs what is missing with apt-get; otherwise it prints the one
 # "sudo apt-get install ..." line that is needed and fails.
 set -euo pipefail
 
 build=(cmake make g++ pkg-config libpng-dev libgif-dev libvpx-dev libsdl2-dev libsdl2-ttf-dev
     libfontconfig1-dev fonts-dejavu-core libx11-dev libxext-dev libxrandr-dev libwayland-dev)
-test=(libgtest-dev xvfb xauth xdotool imagemagick x11-utils python3 xscreensaver xsecurelock
+test=(libgtest-dev libgmock-dev xvfb xauth xdotool imagemagick x11-utils python3 xscreensaver xsecurelock
     mate-screensaver dbus-daemon dconf-gsettings-backend libglib2.0-bin libxml2-utils
-    clang libclang-rt-14-dev xclip libx11-dev x11-apps xfonts-base debhelper dpkg-dev lintian binutils ffmpeg
+    clang libclang-rt-dev xclip libx11-dev x11-apps xfonts-base debhelper dpkg-dev lintian appstream binutils ffmpeg
     xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils openbox i3-wm xfwm4 xfce4-panel
     sway grim swayidle wtype patchelf dbus-x11 strace jq)
 bench=(libbenchmark-dev dpkg-dev xvfb xauth x11-utils xscreensaver-data-extra xdotool openbox imagemagick)
-deb=(debhelper dpkg-dev lintian)
+deb=(build-essential debhelper dpkg-dev lintian)
+distro=(debootstrap iproute2 dpkg-dev diffoscope-minimal)
 
 wanted=()
 for group in "$@"; do
@@ -22,6 +23,7 @@ for group in "$@"; do
     test) wanted+=("${build[@]}" "${test[@]}") ;;
     bench) wanted+=("${build[@]}" "${bench[@]}") ;;
     deb) wanted+=("${build[@]}" "${deb[@]}") ;;
+    distro) wanted+=("${distro[@]}") ;;
     *)
         echo "install-deps.sh: unknown group '$group'" >&2
         exit 2

@@ -30,13 +30,14 @@ rm -f "$root.log"
 
 expected=(
     usr/local/bin/whirlpane
-    usr/local/lib/whirlpane/libwhirlpane-platform.so
+    usr/local/lib/whirlpane/libwhirlpane-platform.so.1
     usr/local/lib/whirlpane/whirlpane-window-loader.so
     usr/local/lib/whirlpane/Whirlpane
     usr/libexec/xscreensaver/whirlpane
     usr/share/xscreensaver/config/whirlpane.xml
     usr/local/share/man/man6/whirlpane.6
     usr/local/share/applications/whirlpane.desktop
+    usr/local/share/metainfo/org.example.whirlpane.metainfo.xml
     usr/local/share/icons/hicolor/32x32/apps/whirlpane.png
     usr/local/share/icons/hicolor/16x16/apps/whirlpane.png
     usr/local/share/applications/screensavers/whirlpane.desktop

@@ -120,8 +120,12 @@ INSIDE
 chmod 755 "$work/inside.sh"
 chown -R "$user" "$work"
 
-runuser -u "$user" -- env -i HOME="$work" USER="$user" PATH=/usr/local/bin:/usr/bin:/bin \
-    LANG=C.UTF-8 xvfb-run -a -s "-screen 0 1280x1024x$depth" "$work/inside.sh"
+# shellcheck source=xscreensaver_gl_probe.sh
+. "$(dirname "$0")/xscreensaver_gl_probe.sh"
+answer_gl_probe "$depth" "$work"
+"${gl_probe_namespace[@]}" runuser -u "$user" -- env -i HOME="$work" USER="$user" \
+    PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8 \
+    xvfb-run -a -s "-screen 0 1280x1024x$depth" "$work/inside.sh"
 
 fail() {
     echo "FAIL: $*"

@@ -82,9 +82,10 @@ apt_get install -y -qq "./$deb" >"$work/apt.log" 2>&1 \
 mapfile -t listed < <(dpkg -L whirlpane)
 
 libdir=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/whirlpane
-for file in /usr/bin/whirlpane "$libdir/Whirlpane" "$libdir/libwhirlpane-platform.so" \
+for file in /usr/bin/whirlpane "$libdir/Whirlpane" "$libdir/libwhirlpane-platform.so.1" \
     /usr/libexec/xscreensaver/whirlpane /usr/share/xscreensaver/config/whirlpane.xml \
     /usr/share/applications/screensavers/whirlpane.desktop /usr/share/applications/whirlpane.desktop \
+    /usr/share/metainfo/org.example.whirlpane.metainfo.xml \
     /usr/share/man/man6/whirlpane.6.gz /usr/share/icons/hicolor/32x32/apps/whirlpane.png \
     /usr/share/icons/hicolor/16x16/apps/whirlpane.png /usr/share/doc/whirlpane/copyright; do
     printf '%s\n' "${listed[@]}" | grep -qxF "$file" || fail "dpkg -L does not list $file"
