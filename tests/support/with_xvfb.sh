@@ -49,18 +49,28 @@ for sig in TERM INT HUP; do
     trap "forward $sig" "$sig"
 done
 
-# One wildcard cookie serves whichever display number the server takes.
+# add_cookie NUMBER: the cookie for display NUMBER at any host name (FamilyWild),
+# so a changed host name does not lock our own clients out.
+add_cookie() {
+    rm -f "$dir/one" "$dir/wild" && : >"$dir/one" &&
+        xauth -q -f "$dir/one" add ":$1" . "$cookie" &&
+        xauth -q -f "$dir/one" nlist | sed -e 's/^..../ffff/' >"$dir/wild" &&
+        xauth -q -f "$XAUTHORITY" nmerge "$dir/wild" &&
+        rm -f "$dir/one" "$dir/wild" ||
+        { echo "with_xvfb.sh: cannot write the cookie" >&2; exit 1; }
+}
 cookie=$(mcookie) || { echo "with_xvfb.sh: mcookie failed" >&2; exit 1; }
 export XAUTHORITY="$dir/Xauthority"
-: >"$dir/one" && : >"$XAUTHORITY" &&
-    xauth -q -f "$dir/one" add :0 . "$cookie" &&
-    xauth -q -f "$dir/one" nlist | sed -e 's/^..../ffff/' >"$dir/wild" &&
-    xauth -q -f "$XAUTHORITY" nmerge "$dir/wild" &&
-    rm -f "$dir/one" "$dir/wild" ||
-    { echo "with_xvfb.sh: cannot write the cookie" >&2; exit 1; }
+: >"$XAUTHORITY" || exit 1
+# The server takes every cookie in its file whatever the display number; clients
+# look one up by number, so theirs is added once the server has picked it.
+add_cookie 0
 
 # shellcheck disable=SC2086  # the server arguments are words, as with xvfb-run -s
-Xvfb -displayfd 3 -nolisten tcp -auth "$XAUTHORITY" $server_args \
+: >"$dir/display" || exit 1
+# -noreset: a server that resets as its last client leaves turns new clients
+# away for a moment, and test scripts run one client after another.
+Xvfb -displayfd 3 -nolisten tcp -noreset -auth "$XAUTHORITY" $server_args \
     3>"$dir/display" </dev/null >"$dir/server.log" 2>&1 &
 server_pid=$!
 
@@ -68,7 +78,7 @@ number=""
 for _ in $(seq $((start_seconds * 20))); do
     # The number is written, with a newline, once the server takes clients;
     # read succeeds only on a whole line.
-    if read -r number <"$dir/display" 2>/dev/null; then
+    if read -r number <"$dir/display"; then
         break
     fi
     number=""
@@ -84,6 +94,7 @@ if ! [[ "$number" =~ ^[0-9]+$ ]]; then
     tail -n 5 "$dir/server.log" | sed -e 's/^/  Xvfb: /' >&2
     exit 1
 fi
+add_cookie "$number"
 export DISPLAY=":$number"
 
 # In the background so that a signal reaches our trap at once; stdin stays ours.
