@@ -24,8 +24,8 @@ chmod 755 "$work"
 make_user wp-hack "$work"
 user=$made_user
 # Where the user reaches it: an installed hack stays as it is.
-make_reachable "$work/bin" "$whirlpane"
-whirlpane=${reachable[0]}
+make_reachable "$work/bin" "$whirlpane" "$(dirname "$(realpath "$0")")/../support/with_xvfb.sh"
+whirlpane=${reachable[0]} with_xvfb=${reachable[1]}
 echo "$depth" >"$work/depth"
 cat >"$work/.xscreensaver" <<CONFIG
 mode: one
@@ -121,7 +121,7 @@ chmod 755 "$work/inside.sh"
 chown -R "$user" "$work"
 
 runuser -u "$user" -- env -i HOME="$work" USER="$user" PATH=/usr/local/bin:/usr/bin:/bin \
-    LANG=C.UTF-8 xvfb-run -a -s "-screen 0 1280x1024x$depth" "$work/inside.sh"
+    LANG=C.UTF-8 "$with_xvfb" -s "-screen 0 1280x1024x$depth" "$work/inside.sh"
 
 fail() {
     echo "FAIL: $*"
