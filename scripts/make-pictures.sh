@@ -4,7 +4,7 @@
 #   docs/pictures/panel.png   the settings window (`whirlpane config`) with its preview, shown
 #                             on an Xvfb screen and taken with ImageMagick's import
 #   scripts/make-pictures.sh [BUILD_DIR]      (in the tree; default: build)
-# Needs xvfb-run, xdotool and import (scripts/install-deps.sh test). The settings used are the
+# Needs Xvfb, xauth, xdotool and import (scripts/install-deps.sh test). The settings used are the
 # defaults, from a settings store of its own.
 set -euo pipefail
 self=$(realpath "$0")
@@ -28,7 +28,7 @@ if [ -z "${WHIRLPANE_UNDER_XVFB:-}" ]; then
     # and 10 s. At 12 s the third is whole and the colours have long faded in.
     "$whirlpane" record "$out/saver.png" --seconds 12 --drawing-speed 11 >/dev/null
 
-    WHIRLPANE_UNDER_XVFB=1 xvfb-run -a -s "-screen 0 1024x768x24" "$self" "$build"
+    WHIRLPANE_UNDER_XVFB=1 "$(dirname "$self")/../tests/support/with_xvfb.sh" -s "-screen 0 1024x768x24" "$self" "$build"
     ls -l "$out/saver.png" "$out/panel.png"
     exit 0
 fi

@@ -17,8 +17,8 @@ bare=$2
 seconds=${3:-10}
 here=$(cd "$(dirname "$0")/.." && pwd)
 if [ -z "${WHIRLPANE_UNDER_XVFB:-}" ]; then
-    WHIRLPANE_UNDER_XVFB=1280x1024 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
-    WHIRLPANE_UNDER_XVFB=3840x2160 exec xvfb-run -a -s "-screen 0 3840x2160x24" "$0" "$@"
+    WHIRLPANE_UNDER_XVFB=1280x1024 "$(dirname "$0")/../../tests/support/with_xvfb.sh" -s "-screen 0 1280x1024x24" "$0" "$@"
+    WHIRLPANE_UNDER_XVFB=3840x2160 exec "$(dirname "$0")/../../tests/support/with_xvfb.sh" -s "-screen 0 3840x2160x24" "$0" "$@"
 fi
 # shellcheck source=../saver_runs.sh
 . "$here/saver_runs.sh"

@@ -3,7 +3,7 @@
 #   sigterm_stop.sh SIGTERM_STOP_BENCH WHIRLPANE HACK BARE_SDL_PRESENTER [STOPS]
 set -euo pipefail
 if [ -z "${WHIRLPANE_UNDER_XVFB:-}" ]; then
-    WHIRLPANE_UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+    WHIRLPANE_UNDER_XVFB=1 exec "$(dirname "$0")/../../tests/support/with_xvfb.sh" -s "-screen 0 1280x1024x24" "$0" "$@"
 fi
 if [ ! -x "$3" ]; then
     echo "sigterm_stop: the hack to compare with, $3, is not there (Debian's xscreensaver-data-extra)" >&2

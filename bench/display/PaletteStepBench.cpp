@@ -49,7 +49,7 @@ Server StartXvfb(int depth)
     std::string fd = std::to_string(ready[1]);
     std::string screen = "1280x1024x" + std::to_string(depth);
     const char* argv[] = { "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
-        "-nolisten", "tcp", nullptr };
+        "-nolisten", "tcp", "-noreset", nullptr };
     pid_t parent = getpid();
     server.pid = fork();
     if (server.pid == 0) {

@@ -14,7 +14,7 @@ whirlpane=$1
 bare=$2
 seconds=${3:-5}
 if [ -z "${WHIRLPANE_UNDER_XVFB:-}" ]; then
-    WHIRLPANE_UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+    WHIRLPANE_UNDER_XVFB=1 exec "$(dirname "$0")/../../tests/support/with_xvfb.sh" -s "-screen 0 1280x1024x24" "$0" "$@"
 fi
 
 work=$(mktemp -d)

@@ -240,7 +240,7 @@ public:
             int quiet = open("/dev/null", O_WRONLY);
             dup2(quiet, 2);
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-                "-nolisten", "tcp", nullptr);
+                "-nolisten", "tcp", "-noreset", nullptr);
             _exit(127);
         }
         close(ready[1]);

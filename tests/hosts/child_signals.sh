@@ -8,7 +8,7 @@ set -euo pipefail
 whirlpane=$1 addon=$2
 if [ -z "${WHIRLPANE_UNDER_XVFB:-}" ]; then
     export WHIRLPANE_UNDER_XVFB=1
-    exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+    exec "$(dirname "$0")/../support/with_xvfb.sh" -s "-screen 0 1024x768x24" "$0" "$@"
 fi
 work=$(mktemp -d)
 cleanup() {

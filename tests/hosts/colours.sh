@@ -15,7 +15,7 @@ set -euo pipefail
 whirlpane=$1 known=$2 x_window=$3 depth=$4 server=${5:-}
 if [ -z "${WHIRLPANE_UNDER_XVFB:-}" ]; then
     export WHIRLPANE_UNDER_XVFB=1
-    exec xvfb-run -a -s "$server -screen 0 1280x1024x$depth" "$0" "$@"
+    exec "$(dirname "$0")/../support/with_xvfb.sh" -s "$server -screen 0 1280x1024x$depth" "$0" "$@"
 fi
 
 work=$(mktemp -d)

@@ -43,10 +43,11 @@ within() {
 }
 
 # A server of its own for each case, since each case kills it. Xvfb picks a free display
-# number and writes it once it takes clients.
+# number and writes it once it takes clients. -noreset: a server resetting after one
+# client turns the next away for a moment.
 start_server() {
     : >"$work/display"
-    Xvfb -displayfd 4 -screen 0 1024x768x24 -nolisten tcp 4>"$work/display" 2>/dev/null &
+    Xvfb -displayfd 4 -screen 0 1024x768x24 -nolisten tcp -noreset 4>"$work/display" 2>/dev/null &
     server=$!
     within 10 grep -qx '[0-9]\+' "$work/display" || return 1
     export DISPLAY=":$(cat "$work/display")"

@@ -29,8 +29,8 @@ trap 'rm -f "$hacks/$hack"; remove_test_users; rm -rf "$work"' EXIT
 make_user wp-mate "$work"
 user=$made_user
 chmod 755 "$work"
-make_reachable "$work/bin" "$whirlpane"
-whirlpane=${reachable[0]}
+make_reachable "$work/bin" "$whirlpane" "$(dirname "$(realpath "$0")")/../support/with_xvfb.sh"
+whirlpane=${reachable[0]} with_xvfb=${reachable[1]}
 cp "$here/hack_screen.sh" "$work/"
 # The hack draws each picture at once and cycles its colours fast.
 cat >"$hacks/$hack" <<HACK
@@ -76,7 +76,7 @@ chmod 755 "$work" "$work/inside.sh"
 chown -R "$user" "$work"
 
 as_user "$user" env -i HOME="$work" USER="$user" PATH=/usr/local/bin:/usr/bin:/bin \
-    LANG=C.UTF-8 xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- "$work/inside.sh" \
+    LANG=C.UTF-8 "$with_xvfb" -s "-screen 0 1280x1024x24" dbus-run-session -- "$work/inside.sh" \
     2>"$work/session.log"
 
 . "$work/hack_screen.sh"

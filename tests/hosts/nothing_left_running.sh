@@ -19,8 +19,8 @@ trap 'remove_test_users; rm -rf "$work"' EXIT
 chmod 755 "$work"
 make_user wp-left "$work"
 user=$made_user
-make_reachable "$work/bin" "$whirlpane"
-whirlpane=${reachable[0]}
+make_reachable "$work/bin" "$whirlpane" "$(dirname "$(realpath "$0")")/../support/with_xvfb.sh"
+whirlpane=${reachable[0]} with_xvfb=${reachable[1]}
 
 cat >"$work/inside.sh" <<'INSIDE'
 #!/usr/bin/env bash
@@ -107,7 +107,7 @@ for bus in none session; do
     [ "$bus" = session ] && runner=(dbus-run-session --)
     rm -f "$work/runs.log"
     as_user "$user" env -i HOME="$work" USER="$user" PATH="$(dirname "$whirlpane"):/usr/bin:/bin" LANG=C.UTF-8 \
-        xvfb-run -a -s "-screen 0 1024x768x24" "${runner[@]}" "$work/inside.sh" >"$work/counts" \
+        "$with_xvfb" -s "-screen 0 1024x768x24" "${runner[@]}" "$work/inside.sh" >"$work/counts" \
         2>"$work/inside.err" || true
     [ "$(wc -l <"$work/counts")" -eq 5 ] || {
         echo "FAIL: bus $bus: the runs did not all happen:"

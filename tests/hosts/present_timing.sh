@@ -8,7 +8,7 @@ whirlpane=$1
 source_dir=$2
 if [ -z "${WHIRLPANE_UNDER_XVFB:-}" ]; then
     export WHIRLPANE_UNDER_XVFB=1
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+    exec "$(dirname "$0")/../support/with_xvfb.sh" -s "-screen 0 1280x1024x24" "$0" "$@"
 fi
 # shellcheck source=../../bench/saver_runs.sh
 . "$source_dir/bench/saver_runs.sh"

@@ -10,7 +10,7 @@ whirlpane=$1
 shift
 if [ -z "${WHIRLPANE_UNDER_XVFB:-}" ]; then
     export WHIRLPANE_UNDER_XVFB=1
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$whirlpane" "$@"
+    exec "$(dirname "$0")/../support/with_xvfb.sh" -s "-screen 0 1280x1024x24" "$0" "$whirlpane" "$@"
 fi
 
 work=$(mktemp -d)

@@ -21,16 +21,17 @@ if [ -z "${WHIRLPANE_UNDER_XVFB:-}" ]; then
     chmod 755 "$work"
     as_user=()
     script=$0
+    with_xvfb=$(dirname "$0")/../support/with_xvfb.sh
     if [ "$(id -u)" -eq 0 ]; then
         make_user wp-store "$work" || exit 1
         # This script too runs as the user, inside the X server.
-        make_reachable "$work/bin" "$whirlpane" "$close" "$0" || exit 1
-        whirlpane=${reachable[0]} close=${reachable[1]} script=${reachable[2]}
+        make_reachable "$work/bin" "$whirlpane" "$close" "$0" "$with_xvfb" || exit 1
+        whirlpane=${reachable[0]} close=${reachable[1]} script=${reachable[2]} with_xvfb=${reachable[3]}
         chown "$made_user:" "$work"
         as_user=(as_user "$made_user")
     fi
     WHIRLPANE_UNDER_XVFB=1 HOME="$work" "${as_user[@]}" \
-        xvfb-run -a -s "-screen 0 1024x768x24" "$script" "$whirlpane" "$close" "$work"
+        "$with_xvfb" -s "-screen 0 1024x768x24" "$script" "$whirlpane" "$close" "$work"
     exit $?
 fi
 work=$3

@@ -24,8 +24,8 @@ chmod 755 "$work"
 make_user wp-hack "$work"
 user=$made_user
 # Where the user reaches it: an installed hack stays as it is.
-make_reachable "$work/bin" "$whirlpane"
-whirlpane=${reachable[0]}
+make_reachable "$work/bin" "$whirlpane" "$(dirname "$(realpath "$0")")/../support/with_xvfb.sh"
+whirlpane=${reachable[0]} with_xvfb=${reachable[1]}
 echo "$depth" >"$work/depth"
 cat >"$work/.xscreensaver" <<CONFIG
 mode: one
@@ -123,9 +123,8 @@ chown -R "$user" "$work"
 # shellcheck source=xscreensaver_gl_probe.sh
 . "$(dirname "$0")/xscreensaver_gl_probe.sh"
 answer_gl_probe "$depth" "$work"
-"${gl_probe_namespace[@]}" runuser -u "$user" -- env -i HOME="$work" USER="$user" \
-    PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8 \
-    xvfb-run -a -s "-screen 0 1280x1024x$depth" "$work/inside.sh"
+"${gl_probe_namespace[@]}" runuser -u "$user" -- env -i HOME="$work" USER="$user" PATH=/usr/local/bin:/usr/bin:/bin \
+    LANG=C.UTF-8 "$with_xvfb" -s "-screen 0 1280x1024x$depth" "$work/inside.sh"
 
 fail() {
     echo "FAIL: $*"

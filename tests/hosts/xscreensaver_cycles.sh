@@ -22,8 +22,8 @@ chmod 755 "$work"
 make_user wp-cycle "$work" || exit 1
 user=$made_user
 # XScreenSaver runs the hack as the user: both programs where the user reaches them.
-make_reachable "$work/bin" "$whirlpane" "$record_exit" || exit 1
-whirlpane=${reachable[0]} record_exit=${reachable[1]}
+make_reachable "$work/bin" "$whirlpane" "$record_exit" "$here/../support/with_xvfb.sh" || exit 1
+whirlpane=${reachable[0]} record_exit=${reachable[1]} with_xvfb=${reachable[2]}
 mkdir "$work/runs"
 cat >"$work/hack" <<HACK
 #!/bin/sh
@@ -86,7 +86,7 @@ chown -R "$user" "$work"
 . "$(dirname "$0")/xscreensaver_gl_probe.sh"
 answer_gl_probe "$depth" "$work"
 "${gl_probe_namespace[@]}" runuser -u "$user" -- env -i HOME="$work" USER="$user" PATH=/usr/local/bin:/usr/bin:/bin \
-    LANG=C.UTF-8 xvfb-run -a -s "-screen 0 1280x1024x$depth" "$work/inside.sh" "$cycles"
+    LANG=C.UTF-8 "$with_xvfb" -s "-screen 0 1280x1024x$depth" "$work/inside.sh" "$cycles"
 
 failures=0
 fail() {

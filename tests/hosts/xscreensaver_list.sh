@@ -21,8 +21,8 @@ chmod 755 "$work"
 make_user wp-list "$work/home"
 user=$made_user
 mkdir -p "$work/home"
-make_reachable "$work/bin" "$whirlpane"
-whirlpane=${reachable[0]}
+make_reachable "$work/bin" "$whirlpane" "$(dirname "$(realpath "$0")")/../support/with_xvfb.sh"
+whirlpane=${reachable[0]} with_xvfb=${reachable[1]}
 failures=0
 fail() {
     echo "FAIL: $*"
@@ -171,7 +171,7 @@ cp "$work/added" "$work/home/.xscreensaver"
 chown -R "$user:" "$work/home"
 cp "$work/inside.sh" "$work/home/"
 as_user "$user" env -i HOME="$work/home" USER="$user" PATH="$(dirname "$whirlpane"):/usr/bin:/bin" \
-    LANG=C.UTF-8 xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- "$work/home/inside.sh" \
+    LANG=C.UTF-8 "$with_xvfb" -s "-screen 0 1280x1024x24" dbus-run-session -- "$work/home/inside.sh" \
     >"$work/session.log" 2>&1 || true
 result=$(cat "$work/home/result" 2>/dev/null || echo "no result")
 if [ "$result" != done ]; then

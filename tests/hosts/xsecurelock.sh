@@ -22,8 +22,8 @@ trap 'remove_test_users; rm -rf "$work"' EXIT
 make_user wp-xsl "$work"
 user=$made_user
 chmod 755 "$work"
-make_reachable "$work/bin" "$whirlpane"
-whirlpane=${reachable[0]}
+make_reachable "$work/bin" "$whirlpane" "$(dirname "$(realpath "$0")")/../support/with_xvfb.sh"
+whirlpane=${reachable[0]} with_xvfb=${reachable[1]}
 cp "$here/hack_screen.sh" "$work/"
 
 # The authentication module: its name must begin with auth_; status 0 lets the user in.
@@ -61,7 +61,7 @@ chmod 755 "$work" "$work/inside.sh" "$work/auth_unlock" "$work/saver_whirlpane"
 chown -R "$user" "$work"
 
 as_user "$user" env -i HOME="$work" USER="$user" PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8 \
-    xvfb-run -a -s "-screen 0 1280x1024x24" "$work/inside.sh"
+    "$with_xvfb" -s "-screen 0 1280x1024x24" "$work/inside.sh"
 
 . "$work/hack_screen.sh"
 fail() {

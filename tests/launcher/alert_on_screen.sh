@@ -10,7 +10,7 @@ addon=$1
 close_tool=$2
 if [ -z "${WHIRLPANE_UNDER_XVFB:-}" ]; then
     export WHIRLPANE_UNDER_XVFB=1
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+    exec "$(dirname "$0")/../support/with_xvfb.sh" -s "-screen 0 1280x1024x24" "$0" "$@"
 fi
 
 # The screenshots stay here for a look.
