@@ -1,25 +1,12 @@
 #include "XFullScreen.h"
 
-#include <SDL_syswm.h>
+#include "XWindowOf.h"
+
 #include <X11/Xlib.h>
 
 namespace platform {
 
 namespace {
-
-struct XWindow {
-    Display* display = nullptr;
-    Window window = 0;
-};
-
-XWindow Find(SDL_Window* window)
-{
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
-        return {};
-    return { info.info.x11.display, info.info.x11.window };
-}
 
 Atom Intern(Display* display, const char* name)
 {
@@ -30,13 +17,13 @@ Atom Intern(Display* display, const char* name)
 
 bool IsX11Window(SDL_Window* window)
 {
-    return Find(window).display != nullptr;
+    return FindXWindow(window).display != nullptr;
 }
 
 void ChangeFullScreen(SDL_Window* window, bool enable, const SDL_Rect& bounds,
     const SDL_Rect& windowed)
 {
-    XWindow x = Find(window);
+    XWindowOf x = FindXWindow(window);
     if (x.display == nullptr)
         return;
     // A shown window asks the window manager, which may answer whenever it likes.

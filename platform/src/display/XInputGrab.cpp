@@ -1,25 +1,12 @@
 #include "XInputGrab.h"
 
-#include <SDL_syswm.h>
+#include "XWindowOf.h"
+
 #include <X11/Xlib.h>
 
 namespace platform {
 
 namespace {
-
-struct XWindowOf {
-    Display* display = nullptr;
-    Window window = 0;
-};
-
-XWindowOf Find(SDL_Window* window)
-{
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
-        return {};
-    return { info.info.x11.display, info.info.x11.window };
-}
 
 const char* GrabFailure(int status)
 {
@@ -41,7 +28,7 @@ const char* GrabFailure(int status)
 
 std::string XInputGrab::TryGrab(SDL_Window* window)
 {
-    XWindowOf x = Find(window);
+    XWindowOf x = FindXWindow(window);
     if (x.display == nullptr)
         return "not an X window";
     std::string missing;
@@ -71,7 +58,7 @@ std::string XInputGrab::TryGrab(SDL_Window* window)
 
 void XInputGrab::Release(SDL_Window* window)
 {
-    XWindowOf x = Find(window);
+    XWindowOf x = FindXWindow(window);
     if (x.display != nullptr) {
         if (keyboard_)
             XUngrabKeyboard(x.display, CurrentTime);

@@ -1,26 +1,15 @@
 #include "XMonitors.h"
 
+#include "XWindowOf.h"
+
 #include <SDL_syswm.h>
+
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
 namespace platform {
 
 namespace {
-
-struct XWindowOf {
-    Display* display = nullptr;
-    Window window = 0;
-};
-
-XWindowOf Find(SDL_Window* window)
-{
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
-        return {};
-    return { info.info.x11.display, info.info.x11.window };
-}
 
 Window RootOf(const XWindowOf& x)
 {
@@ -34,7 +23,7 @@ Window RootOf(const XWindowOf& x)
 
 bool WatchXMonitors(SDL_Window* window)
 {
-    XWindowOf x = Find(window);
+    XWindowOf x = FindXWindow(window);
     int event = 0;
     int error = 0;
     int major = 0;
@@ -53,7 +42,7 @@ bool IsXMonitorChange(const SDL_Event& event, SDL_Window* window)
     if (event.type != SDL_SYSWMEVENT || event.syswm.msg == nullptr
         || event.syswm.msg->subsystem != SDL_SYSWM_X11)
         return false;
-    XWindowOf x = Find(window);
+    XWindowOf x = FindXWindow(window);
     int base = 0;
     int error = 0;
     if (x.display == nullptr || !XRRQueryExtension(x.display, &base, &error))
@@ -65,7 +54,7 @@ bool IsXMonitorChange(const SDL_Event& event, SDL_Window* window)
 std::vector<SDL_Rect> XMonitorBounds(SDL_Window* window)
 {
     std::vector<SDL_Rect> bounds;
-    XWindowOf x = Find(window);
+    XWindowOf x = FindXWindow(window);
     if (x.display == nullptr)
         return bounds;
     int count = 0;

@@ -1,32 +1,17 @@
 #include "XVisibility.h"
 
+#include "XWindowOf.h"
+
 #include <SDL_syswm.h>
+
 #include <X11/Xlib.h>
 #include <X11/extensions/dpms.h>
 
 namespace platform {
 
-namespace {
-
-struct XWindowOf {
-    Display* display = nullptr;
-    Window window = 0;
-};
-
-XWindowOf Find(SDL_Window* window)
-{
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
-        return {};
-    return { info.info.x11.display, info.info.x11.window };
-}
-
-} // namespace
-
 bool WatchXVisibility(SDL_Window* window)
 {
-    XWindowOf x = Find(window);
+    XWindowOf x = FindXWindow(window);
     if (x.display == nullptr)
         return false;
     XWindowAttributes attributes;
@@ -42,7 +27,7 @@ XVisibility XVisibilityChange(const SDL_Event& event, SDL_Window* window)
         || event.syswm.msg->subsystem != SDL_SYSWM_X11)
         return XVisibility::Unchanged;
     const XEvent& x = event.syswm.msg->msg.x11.event;
-    if (x.type != VisibilityNotify || x.xvisibility.window != Find(window).window)
+    if (x.type != VisibilityNotify || x.xvisibility.window != FindXWindow(window).window)
         return XVisibility::Unchanged;
     return x.xvisibility.state == VisibilityFullyObscured ? XVisibility::Covered
                                                           : XVisibility::Seen;
@@ -50,7 +35,7 @@ XVisibility XVisibilityChange(const SDL_Event& event, SDL_Window* window)
 
 bool XScreenPoweredOff(SDL_Window* window)
 {
-    XWindowOf x = Find(window);
+    XWindowOf x = FindXWindow(window);
     int event = 0;
     int error = 0;
     if (x.display == nullptr || !DPMSQueryExtension(x.display, &event, &error))
