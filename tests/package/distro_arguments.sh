@@ -37,14 +37,18 @@ for case in "${cases[@]}"; do
     fi
 done
 
-# Without root each says so and stops, for the system it would make.
+# Without root each says so and stops, for the system it would make. As another user, from
+# a copy that user can read: the tree may lie in a folder closed to others.
+scripts=$(mktemp -d)
+trap 'rm -rf "$scripts"' EXIT
+cp -r "$source/scripts/." "$scripts/" && chmod -R a+rX "$scripts"
 for command in "distro-chroot.sh trixie $source/build-distro/trixie/x true" \
     "distro-check.sh trixie 1" "distro-deb.sh bookworm 1"; do
     read -r script arguments <<<"$command"
     read -r -a words <<<"$arguments"
     as_other=()
     [ "$(id -u)" -eq 0 ] && as_other=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
-    said=$("${as_other[@]}" bash "$source/scripts/$script" "${words[@]}" 2>&1 </dev/null)
+    said=$("${as_other[@]}" bash "$scripts/$script" "${words[@]}" 2>&1 </dev/null)
     status=$?
     if [ "$status" != 1 ] || ! grep -qF "needs root" <<<"$said"; then
         echo "FAIL: $script without root: status $status, said: $said"
