@@ -49,7 +49,9 @@ int RunConfig(const Addon& addon, SettingsStore& store, const ConfigOptions& opt
     // The panel is its labels: without a font its sliders would be three unnamed bars.
     std::string fontError = platform::FontError();
     if (!fontError.empty()) {
-        std::fprintf(stderr, "whirlpane: cannot show the settings panel: %s\n", fontError.c_str());
+        // A font is memory and a descriptor: a small limit can be why it failed.
+        std::fprintf(stderr, "whirlpane: cannot show the settings panel: %s%s\n", fontError.c_str(),
+            LimitsNote().c_str());
         return 1;
     }
 

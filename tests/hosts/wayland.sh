@@ -334,20 +334,20 @@ sway_alive "swayidle"
 # The compositor reads a window's buffer for as long as it holds it: no buffer is attached
 # again before the compositor has released it (and so none drawn into while it is held).
 # Seen in libwayland's own log of the saver's requests and events, on the surface that shows
-# the most frames.
+# the most frames; libwayland writes an object's id after "@" up to 1.21 and after "#" since.
 "${wayland[@]}" WAYLAND_DEBUG=client "$whirlpane" run --seconds 3 --drawing-speed 11 \
     --drawing-gap 10 --cycle-speed 10 >/dev/null 2>"$work/protocol.txt" || true
 held=$(awk '
-    match($0, /-> wl_surface@[0-9]+\.attach\(wl_buffer@[0-9]+/) {
-        split(substr($0, RSTART + 3, RLENGTH - 3), part, /[@.(]/)
+    match($0, /-> wl_surface[@#][0-9]+\.attach\(wl_buffer[@#][0-9]+/) {
+        split(substr($0, RSTART + 3, RLENGTH - 3), part, /[@#.(]/)
         surface = part[2]; buffer = part[5]
         attaches[surface]++
         if (buffer in held && held[buffer]) reused[surface]++
         held[buffer] = 1
         next
     }
-    match($0, /wl_buffer@[0-9]+\.(release|destroy)\(/) {
-        split(substr($0, RSTART, RLENGTH), part, /[@.]/)
+    match($0, /wl_buffer[@#][0-9]+\.(release|destroy)\(/) {
+        split(substr($0, RSTART, RLENGTH), part, /[@#.]/)
         held[part[2]] = 0
     }
     END {
