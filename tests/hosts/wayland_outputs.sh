@@ -92,7 +92,8 @@ if [ "$count" = 3 ]; then
     bars+=(160x720+2304+0 160x720+3424+0)
 fi
 shot() { as_wayland grim "$work/home/$1.png" && cp "$work/home/$1.png" "$work/$1.png"; }
-lit_share() { convert "$work/$1.png" -crop "$2" +repage -fill white +opaque black -format '%[fx:mean]' info:; }
+# grim writes an alpha channel since 1.4, which ImageMagick 7 counts in maxima: leave it out.
+lit_share() { convert "$work/$1.png" -alpha off -crop "$2" +repage -fill white +opaque black -format '%[fx:mean]' info:; }
 all_lit() {
     local area
     for area in "${lit[@]}"; do
@@ -119,7 +120,7 @@ check_outputs() {
         awk -v s="$share" 'BEGIN { exit !(s > 0.5) }' || fail "$1: only $share of $area shows the picture"
     done
     for bar in "${bars[@]}"; do
-        max=$(convert "$work/$1.png" -crop "$bar" +repage -format '%[fx:maxima]' info:)
+        max=$(convert "$work/$1.png" -alpha off -crop "$bar" +repage -format '%[fx:maxima]' info:)
         [ "$max" = 0 ] || fail "$1: the bar $bar is not black ($max)"
     done
 }
