@@ -100,6 +100,13 @@ all_lit() {
         awk -v s="$(lit_share "$1" "$area")" 'BEGIN { exit !(s > 0.5) }' || return 1
     done
 }
+bar_max() { convert "$work/$1.png" -alpha off -crop "$2" +repage -format '%[fx:maxima]' info:; }
+all_bars_black() {
+    local bar
+    for bar in "${bars[@]}"; do
+        [ "$(bar_max "$1" "$bar")" = 0 ] || return 1
+    done
+}
 
 "${wayland[@]}" "$whirlpane" run --seconds 30 --drawing-speed 11 --drawing-gap 10 \
     --cycle-speed 10 >"$work/saver.log" 2>&1 &
@@ -110,7 +117,8 @@ check_outputs() {
         sleep 0.2
         kill -0 "$pid" 2>/dev/null || fail "$1: the saver ended"
         shot lit 2>/dev/null || continue
-        all_lit lit && break
+        # A window made for a new output takes a moment to be placed full screen on it.
+        all_lit lit && all_bars_black lit && break
     done
     sleep 0.5
     shot "$1"
@@ -120,7 +128,7 @@ check_outputs() {
         awk -v s="$share" 'BEGIN { exit !(s > 0.5) }' || fail "$1: only $share of $area shows the picture"
     done
     for bar in "${bars[@]}"; do
-        max=$(convert "$work/$1.png" -alpha off -crop "$bar" +repage -format '%[fx:maxima]' info:)
+        max=$(bar_max "$1" "$bar")
         [ "$max" = 0 ] || fail "$1: the bar $bar is not black ($max)"
     done
 }
