@@ -116,16 +116,29 @@ for bar in "${bars[@]}"; do
     [ "$max" = 0 ] || fail "the bar $bar is not black ($max)"
 done
 # The same picture on each, not a part of one wide one: brought to one small size, they
-# differ only by their scaling.
-convert "$work/first.png" -crop "${lit[0]}" +repage -scale 160x120! "$work/one.png"
-worst=0
-for area in "${lit[@]:1}"; do
-    convert "$work/first.png" -crop "$area" +repage -scale 160x120! "$work/other.png"
-    difference=$(compare -metric RMSE "$work/one.png" "$work/other.png" null: 2>&1 | sed 's/.*(\(.*\))/\1/' || true)
-    awk -v d="$difference" 'BEGIN { exit !(d < 0.08) }' \
-        || fail "$area shows another picture than the first monitor (RMSE $difference)"
-    worst=$(awk -v a="$worst" -v b="$difference" 'BEGIN { print (b > a ? b : a) }')
-done
+# differ only by their scaling. A screenshot can fall between the monitors' parts of one
+# frame, where the colours have moved on; so a few are looked at before it counts as wrong.
+# same_pictures SHOT: sets worst and wrong.
+same_pictures() {
+    local area difference
+    convert "$1" -crop "${lit[0]}" +repage -scale 160x120! "$work/one.png"
+    worst=0 wrong=
+    for area in "${lit[@]:1}"; do
+        convert "$1" -crop "$area" +repage -scale 160x120! "$work/other.png"
+        difference=$(compare -metric RMSE "$work/one.png" "$work/other.png" null: 2>&1 | sed 's/.*(\(.*\))/\1/' || true)
+        awk -v d="$difference" 'BEGIN { exit !(d < 0.08) }' \
+            || wrong="$area shows another picture than the first monitor (RMSE $difference)"
+        worst=$(awk -v a="$worst" -v b="$difference" 'BEGIN { print (b > a ? b : a) }')
+    done
+    [ -z "$wrong" ]
+}
+if ! same_pictures "$work/first.png"; then
+    for _ in 1 2 3 4 5; do
+        sleep 0.2
+        import -window root "$work/again.png" && same_pictures "$work/again.png" && break
+    done
+    [ -z "$wrong" ] || fail "$wrong"
+fi
 for area in "${lit[@]}"; do
     changed=$(compare -metric AE -extract "$area" "$work/first.png" "$work/second.png" null: 2>&1 || true)
     awk -v n="${changed%% *}" 'BEGIN { exit !(n > 50000) }' \
