@@ -2,6 +2,7 @@
 
 #include "SettingsStore.h"
 
+#include <platform/QuotedText.h>
 #include <platform/RecordingName.h>
 
 #include <cctype>
@@ -19,6 +20,8 @@
 #endif
 
 namespace {
+
+using platform::QuotedText;
 
 enum Command : unsigned {
     kRun = 1,
@@ -50,27 +53,6 @@ const std::string kWindowIdRange = Format("from 1 to %#lx", kMaxWindowId);
 const std::string kInt32Range = Format("from %d to %d", INT32_MIN, INT32_MAX);
 const std::string kDescriptorRange
     = Format("from %d to %d", kMinPreviewDescriptor, kMaxPreviewDescriptor);
-
-// Text from outside, fit for a one-line message: at most 120 characters, bytes that are not
-// printable (a terminal's escape sequences among them) as \xNN.
-std::string Quoted(const std::string& text)
-{
-    const size_t kMaxQuoted = 120;
-    std::string quoted = "\"";
-    for (size_t i = 0; i < text.size() && i < kMaxQuoted; i++) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\') {
-            quoted += static_cast<char>(c);
-        } else {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
-            quoted += escaped;
-        }
-    }
-    if (text.size() > kMaxQuoted)
-        quoted += "...";
-    return quoted + "\"";
-}
 
 // Numbers are read whole: no blanks before them, nothing after them.
 bool StartsWell(const std::string& text)
@@ -410,7 +392,7 @@ int RefuseOption(Parse& parse, const std::string& written)
             options += (options.empty() ? "" : ", ") + Written(option);
     }
     parse.result.err += Format("whirlpane: %s has no option %s\n%s takes %s\n", command.name,
-        Quoted(written).c_str(), command.name, options.c_str());
+        QuotedText(written).c_str(), command.name, options.c_str());
     return 2;
 }
 
@@ -426,12 +408,12 @@ int TakeFileName(Parse& parse, const std::string& written)
 {
     SavingOptions& options = parse.line->saving;
     if (parse.command != kRecord)
-        return Refuse(parse, std::string(CommandOf(parse.command).name) + " takes no file name: " + Quoted(written));
+        return Refuse(parse, std::string(CommandOf(parse.command).name) + " takes no file name: " + QuotedText(written));
     if (parse.request.record)
-        return Refuse(parse, "record takes one file name, not also " + Quoted(written));
+        return Refuse(parse, "record takes one file name, not also " + QuotedText(written));
     std::optional<platform::RecordingFormat> format = platform::RecordingFormatOf(written);
     if (!format)
-        return Refuse(parse, "the recording's name must end in .gif, .webm or .png: " + Quoted(written));
+        return Refuse(parse, "the recording's name must end in .gif, .webm or .png: " + QuotedText(written));
     options.recordPath = written;
     options.recordFormat = *format;
     parse.request.record = true;
@@ -458,7 +440,7 @@ int Conclude(Parse& parse, const CommandEnvironment& environment)
         if (!parse.hasWindowId && environment.xscreensaverWindow
             && !ParseWindowId(*environment.xscreensaverWindow, true, &parse.windowId)) {
             return Refuse(parse, "XSCREENSAVER_WINDOW is not an X window id " + kWindowIdRange
-                    + " (decimal, or hexadecimal with 0x): " + Quoted(*environment.xscreensaverWindow));
+                    + " (decimal, or hexadecimal with 0x): " + QuotedText(*environment.xscreensaverWindow));
         }
         options.foreignWindow = parse.windowId;
         if (parse.request.window) {
@@ -483,7 +465,7 @@ int Read(const std::vector<std::string>& args, const CommandEnvironment& environ
                 parse.result.out = CommandHelp(*named);
                 return 0;
             }
-            return Refuse(parse, "no command " + Quoted(args[1]) + "; the commands are run, record, config and xscreensaver");
+            return Refuse(parse, "no command " + QuotedText(args[1]) + "; the commands are run, record, config and xscreensaver");
         }
         parse.result.out = kGeneralHelp;
         return 0;
@@ -491,7 +473,7 @@ int Read(const std::vector<std::string>& args, const CommandEnvironment& environ
     if (!args.empty() && !args[0].empty() && args[0][0] != '-') {
         command = FindCommand(args[0]);
         if (command == nullptr) {
-            return Refuse(parse, "no command " + Quoted(args[0])
+            return Refuse(parse, "no command " + QuotedText(args[0])
                 + "; the commands are run, record, config and xscreensaver (see \"whirlpane --help\")");
         }
         next = 1;

@@ -1,6 +1,8 @@
 #include <platform/EventLoop.h>
 
 #include "UIThread.h"
+
+#include <platform/QuotedText.h>
 #include "XConnectionLoss.h"
 #include "XVisualChoice.h"
 
@@ -412,34 +414,15 @@ bool InitVideoWith(const char* name)
     return opened;
 }
 
-// A display's name from the environment, quoted for a message: bytes that are not printable
-// (a terminal's escape sequences among them) as \xNN, and at most 120 of them.
-std::string QuotedName(const char* name)
-{
-    std::string quoted = "\"";
-    size_t i = 0;
-    for (; name[i] != '\0' && i < 120; i++) {
-        unsigned char c = static_cast<unsigned char>(name[i]);
-        if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\') {
-            quoted += static_cast<char>(c);
-        } else {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
-            quoted += escaped;
-        }
-    }
-    return quoted + (name[i] != '\0' ? "...\"" : "\"");
-}
-
 // Names the displays that were tried, as the user set them; what each of SDL's drivers
 // said about it tells the user nothing more.
 std::string NoDisplayMessage()
 {
     std::vector<std::string> tried;
     if (IsSet("DISPLAY"))
-        tried.push_back("the X display " + QuotedName(std::getenv("DISPLAY")));
+        tried.push_back("the X display " + QuotedText(std::getenv("DISPLAY")));
     if (IsSet("WAYLAND_DISPLAY"))
-        tried.push_back("the Wayland display " + QuotedName(std::getenv("WAYLAND_DISPLAY")));
+        tried.push_back("the Wayland display " + QuotedText(std::getenv("WAYLAND_DISPLAY")));
     if (tried.empty())
         return "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
     return "cannot open " + tried[0] + (tried.size() > 1 ? " nor " + tried[1] : "");
