@@ -7,8 +7,9 @@
 // screen uses them. The median of many steps of each is kept, and their ratio printed; it
 // fails nothing.
 
-#include "ScreenPainter.h"
-#include "XImagePainter.h"
+#include "video/ScreenPainter.h"
+#include "video/XImagePainter.h"
+#include "video/XVisualChoice.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -94,12 +95,12 @@ double MeasureSteps(int depth)
     setenv("DISPLAY", server.display.c_str(), 1);
     double median = -1;
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    platform::ChooseXVisual();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::printf("depth %d: %s\n", depth, SDL_GetError());
         StopXvfb(server);
         return -1;
     }
-    platform::PreferColormapVisual();
     SDL_Window* window = SDL_CreateWindow("bench", 0, 0, 1280, 1024,
         SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
     std::string error;

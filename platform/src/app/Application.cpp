@@ -1,6 +1,6 @@
 #include <Application.h>
 
-#include "../display/UIThread.h"
+#include "app/UILoop.h"
 
 #include <SDL.h>
 

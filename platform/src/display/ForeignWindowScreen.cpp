@@ -1,6 +1,6 @@
 #include "ForeignWindowScreen.h"
 
-#include "XErrorTrap.h"
+#include "video/XErrorTrap.h"
 
 #include <cstdio>
 #include <cstdlib>

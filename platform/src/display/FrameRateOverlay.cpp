@@ -1,6 +1,6 @@
 #include "FrameRateOverlay.h"
 
-#include "Fonts.h"
+#include "text/Fonts.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -3,8 +3,8 @@
 // the last second. UI thread only.
 #pragma once
 
-#include "ScreenPainter.h"
-#include "UIThread.h"
+#include "video/ScreenPainter.h"
+#include "app/UILoop.h"
 
 #include <string>
 

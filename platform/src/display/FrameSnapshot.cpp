@@ -1,4 +1,4 @@
-#include "FrameSnapshot.h"
+#include "display/FrameSnapshot.h"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
-#include "MonitorLayout.h"
+#include "display/MonitorLayout.h"
 
-#include "FrameConversion.h"
+#include "video/FrameConversion.h"
 
 #include <algorithm>
 

@@ -1,12 +1,12 @@
 #include "OwnWindowScreen.h"
 
 #include "ApplicationTitle.h"
-#include "MonitorLayout.h"
-#include "XImagePainter.h"
-#include "WaylandConnectionLoss.h"
-#include "WindowWithoutGL.h"
-#include "XInputGrab.h"
-#include "XMonitors.h"
+#include "display/MonitorLayout.h"
+#include "video/XImagePainter.h"
+#include "video/WaylandConnectionLoss.h"
+#include "video/WindowWithoutGL.h"
+#include "video/XInputGrab.h"
+#include "video/XMonitors.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "SdlScreen.h"
-#include "XInputGrab.h"
+#include "video/XInputGrab.h"
 
 namespace platform {
 

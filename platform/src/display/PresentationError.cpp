@@ -1,4 +1,4 @@
-#include "PresentationError.h"
+#include "display/PresentationError.h"
 
 #include <platform/Presenters.h>
 

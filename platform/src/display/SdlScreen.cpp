@@ -1,8 +1,8 @@
 #include "SdlScreen.h"
 
-#include "FrameConversion.h"
-#include "PresentationError.h"
-#include "XVisibility.h"
+#include "video/FrameConversion.h"
+#include "display/PresentationError.h"
+#include "video/XVisibility.h"
 
 #include <platform/ThreadHold.h>
 

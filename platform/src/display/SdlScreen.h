@@ -9,8 +9,8 @@
 
 #include "FrameRateOverlay.h"
 #include "PresentTiming.h"
-#include "ScreenPainter.h"
-#include "UIThread.h"
+#include "video/ScreenPainter.h"
+#include "app/UILoop.h"
 
 #include <memory>
 #include <mutex>

@@ -1,6 +1,6 @@
 #include <Clipboard.h>
 
-#include "../display/UIThread.h"
+#include "app/UILoop.h"
 
 #include <SDL.h>
 

@@ -2,12 +2,12 @@
 
 #include "Canvas.h"
 #include "Input.h"
-#include "../display/ArgbWindowPainter.h"
-#include "../display/DisplayFormat.h"
-#include "../display/XImagePainter.h"
-#include "../display/WaylandConnectionLoss.h"
-#include "../display/WindowWithoutGL.h"
-#include "../display/XFullScreen.h"
+#include "video/ArgbWindowPainter.h"
+#include "video/DisplayFormat.h"
+#include "video/XImagePainter.h"
+#include "video/WaylandConnectionLoss.h"
+#include "video/WindowWithoutGL.h"
+#include "video/XFullScreen.h"
 
 #include <View.h>
 #include <Window.h>

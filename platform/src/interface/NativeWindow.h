@@ -4,9 +4,9 @@
 // BWindow works as data alone.
 #pragma once
 
-#include "../display/ArgbWindowPainter.h"
-#include "../display/UIThread.h"
-#include "../display/WaylandBuffers.h"
+#include "video/ArgbWindowPainter.h"
+#include "app/UILoop.h"
+#include "video/WaylandBuffers.h"
 
 #include <SDL.h>
 

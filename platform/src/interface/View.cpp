@@ -4,7 +4,7 @@
 #include <platform/Windows.h>
 
 #include "Canvas.h"
-#include "Fonts.h"
+#include "text/Fonts.h"
 
 #include <SDL.h>
 

@@ -6,8 +6,8 @@
 // the property and raise that window.
 #include "NativeWindow.h"
 
-#include "../display/XConnectionLoss.h"
-#include "../display/XErrorTrap.h"
+#include "video/XConnectionLoss.h"
+#include "video/XErrorTrap.h"
 
 #include <Window.h>
 #include <platform/Windows.h>

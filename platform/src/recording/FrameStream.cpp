@@ -1,8 +1,8 @@
 #include <platform/FrameStream.h>
 #include <platform/Presenters.h>
 
-#include "../display/FrameSnapshot.h"
-#include "../display/PresentationError.h"
+#include "display/FrameSnapshot.h"
+#include "display/PresentationError.h"
 
 #include <fcntl.h>
 #include <poll.h>

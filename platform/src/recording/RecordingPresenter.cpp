@@ -1,8 +1,8 @@
 #include <platform/Presenters.h>
 #include <platform/RecordingName.h>
 
-#include "../display/FrameSnapshot.h"
-#include "../display/PresentationError.h"
+#include "display/FrameSnapshot.h"
+#include "display/PresentationError.h"
 #include "GifWriter.h"
 #include "PngWriting.h"
 #include "StagedFile.h"

@@ -1,7 +1,7 @@
 // The pieces of presenting a frame that need no window: reading the frame buffer, looking
 // indices up, scaling them, fitting the picture, and telling Mesa's software rasterizers from
 // GPUs.
-#include "FrameConversion.h"
+#include "video/FrameConversion.h"
 
 #include <gtest/gtest.h>
 

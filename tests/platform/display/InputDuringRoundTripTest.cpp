@@ -4,7 +4,7 @@
 // that SDL queued itself during the turn. Here each comes while a client of the loop has its
 // turn, with nothing else due: it must be handled at once, not whenever the loop happens to
 // wake next.
-#include "UIThread.h"
+#include "app/UILoop.h"
 #include "XServer.h"
 #include "DisplayTestSupport.h"
 

@@ -2,7 +2,7 @@
 // through the palette, scaled to fit with black bars, recoloured, closed and opened again,
 // stopped by the user's input, and served from a host's own event loop.
 #include "PictureCheck.h"
-#include "UIThread.h"
+#include "app/UILoop.h"
 
 #include <platform/EventLoop.h>
 #include <platform/Presenters.h>

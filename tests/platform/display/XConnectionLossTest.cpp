@@ -2,7 +2,7 @@
 // status 1. A write that meets the closed socket before any read does (the server gone
 // between xcb's poll and its writev) must not end it silently by SIGPIPE: SIGPIPE is
 // ignored, unless the host has chosen otherwise.
-#include "XConnectionLoss.h"
+#include "video/XConnectionLoss.h"
 #include "XServer.h"
 
 #include <X11/Xlib.h>

@@ -3,7 +3,7 @@
 // make; every other error still reaches the handler in place before, and so do errors about
 // a window of the connection's own no longer watched.
 #include "WindowOwner.h"
-#include "XErrorTrap.h"
+#include "video/XErrorTrap.h"
 #include "XServer.h"
 
 #include <gtest/gtest.h>

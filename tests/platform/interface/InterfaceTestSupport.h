@@ -2,7 +2,7 @@
 // backing store all the same), input handed to it as the UI thread hands it, and its pixels.
 #pragma once
 
-#include "Fonts.h"
+#include "text/Fonts.h"
 #include "Input.h"
 
 #include <View.h>

@@ -1,7 +1,7 @@
-#include "ArgbWindowPainter.h"
+#include "video/ArgbWindowPainter.h"
 
-#include "XImagePainter.h"
-#include "XWindowImage.h"
+#include "video/XImagePainter.h"
+#include "video/XWindowImage.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,4 +1,4 @@
-#include "XMonitors.h"
+#include "video/XMonitors.h"
 
 #include "XWindowOf.h"
 

@@ -1,9 +1,9 @@
 // The frame drawn through an SDL renderer: looked up into a streaming texture, which the
 // renderer scales into the window. The way for a GPU.
-#include "FrameConversion.h"
-#include "MonitorLayout.h"
-#include "PresentationError.h"
-#include "ScreenPainter.h"
+#include "video/FrameConversion.h"
+#include "display/MonitorLayout.h"
+#include "display/PresentationError.h"
+#include "video/ScreenPainter.h"
 
 namespace platform {
 

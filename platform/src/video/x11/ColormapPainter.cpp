@@ -12,8 +12,8 @@
 // its colormap back, and the root would be left with none for the rest of the session. On the
 // root ours is only installed; when the server frees it with our connection, it installs the
 // default colormap again by itself.
-#include "FrameConversion.h"
-#include "XImagePainter.h"
+#include "video/FrameConversion.h"
+#include "video/XImagePainter.h"
 
 #include <vector>
 

@@ -2,9 +2,9 @@
 // buffer in shared memory: each index is looked up once and written, scaled, where it is
 // shown, and only the picture's part of the window is sent to the X server. The way for the
 // software path.
-#include "FrameConversion.h"
-#include "MonitorLayout.h"
-#include "ScreenPainter.h"
+#include "video/FrameConversion.h"
+#include "display/MonitorLayout.h"
+#include "video/ScreenPainter.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
-#include "XImagePainter.h"
+#include "video/XImagePainter.h"
 
-#include "FrameConversion.h"
-#include "MonitorLayout.h"
+#include "video/FrameConversion.h"
+#include "display/MonitorLayout.h"
 
 #include <cstring>
 #include <memory>

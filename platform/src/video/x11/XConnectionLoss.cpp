@@ -1,4 +1,4 @@
-#include "XConnectionLoss.h"
+#include "video/XConnectionLoss.h"
 
 #include <X11/Xlib.h>
 

@@ -1,10 +1,10 @@
-#include "ScreenPainter.h"
+#include "video/ScreenPainter.h"
 
-#include "DisplayFormat.h"
-#include "FrameConversion.h"
-#include "XImagePainter.h"
-#include "UIThread.h"
-#include "WindowWithoutGL.h"
+#include "video/DisplayFormat.h"
+#include "video/FrameConversion.h"
+#include "video/XImagePainter.h"
+#include "app/UILoop.h"
+#include "video/WindowWithoutGL.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,10 +1,10 @@
 #include <platform/EventLoop.h>
 
-#include "UIThread.h"
+#include "app/UILoop.h"
 
 #include <platform/QuotedText.h>
-#include "XConnectionLoss.h"
-#include "XVisualChoice.h"
+#include "video/XConnectionLoss.h"
+#include "video/XVisualChoice.h"
 
 #include <poll.h>
 #include <pthread.h>

@@ -1,4 +1,4 @@
-#include "XFullScreen.h"
+#include "video/XFullScreen.h"
 
 #include "XWindowOf.h"
 

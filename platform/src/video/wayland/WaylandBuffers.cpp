@@ -1,4 +1,4 @@
-#include "WaylandBuffers.h"
+#include "video/WaylandBuffers.h"
 
 #include <SDL_syswm.h>
 #include <wayland-client.h>

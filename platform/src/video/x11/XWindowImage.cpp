@@ -1,4 +1,4 @@
-#include "XWindowImage.h"
+#include "video/XWindowImage.h"
 
 #include <sys/ipc.h>
 #include <sys/shm.h>

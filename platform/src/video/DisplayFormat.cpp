@@ -1,4 +1,4 @@
-#include "DisplayFormat.h"
+#include "video/DisplayFormat.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

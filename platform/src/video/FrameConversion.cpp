@@ -1,4 +1,4 @@
-#include "FrameConversion.h"
+#include "video/FrameConversion.h"
 
 #include <algorithm>
 #include <bit>

@@ -2,8 +2,8 @@
 // pixels: 5-6-5, 8-8-8 in a word, and the 2-10-10-10 of 30 bits that SDL has no format for.
 // Each palette entry is turned into the window's own pixel from its visual's masks, and the
 // frame is converted through that table into an image of our own that goes to the window.
-#include "FrameConversion.h"
-#include "XImagePainter.h"
+#include "video/FrameConversion.h"
+#include "video/XImagePainter.h"
 
 #include <bit>
 #include <vector>

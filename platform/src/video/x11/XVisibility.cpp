@@ -1,4 +1,4 @@
-#include "XVisibility.h"
+#include "video/XVisibility.h"
 
 #include "XWindowOf.h"
 

@@ -1,9 +1,9 @@
 // The frame drawn into shared-memory buffers that the Wayland compositor shows as the
 // window's contents: each index is looked up once and written, scaled, where it is shown.
 // The way for the software path on Wayland, as the window's own surface is on X.
-#include "FrameConversion.h"
-#include "ScreenPainter.h"
-#include "WaylandBuffers.h"
+#include "video/FrameConversion.h"
+#include "video/ScreenPainter.h"
+#include "video/WaylandBuffers.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "XInputGrab.h"
+#include "video/XInputGrab.h"
 
 #include "XWindowOf.h"
 

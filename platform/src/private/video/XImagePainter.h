@@ -7,8 +7,8 @@
 // (DirectColorPainter.cpp). UI thread only.
 #pragma once
 
-#include "ScreenPainter.h"
-#include "XWindowImage.h"
+#include "video/ScreenPainter.h"
+#include "video/XWindowImage.h"
 
 #include <functional>
 #include <memory>

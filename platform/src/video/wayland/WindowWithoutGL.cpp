@@ -1,6 +1,6 @@
-#include "WindowWithoutGL.h"
+#include "video/WindowWithoutGL.h"
 
-#include "UIThread.h"
+#include "app/UILoop.h"
 
 #include <SDL_vulkan.h>
 

@@ -1,4 +1,4 @@
-#include "XVisualChoice.h"
+#include "video/XVisualChoice.h"
 
 #include <SDL_hints.h>
 

@@ -1,4 +1,4 @@
-#include "XErrorTrap.h"
+#include "video/XErrorTrap.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,5 +1,5 @@
-#include "FrameConversion.h"
-#include "UIThread.h"
+#include "video/FrameConversion.h"
+#include "app/UILoop.h"
 
 #include <cstring>
 #include <filesystem>

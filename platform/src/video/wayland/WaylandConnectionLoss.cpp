@@ -1,4 +1,4 @@
-#include "WaylandConnectionLoss.h"
+#include "video/WaylandConnectionLoss.h"
 
 #include <SDL_syswm.h>
 #include <wayland-client.h>

@@ -4,7 +4,7 @@
 #include <GraphicsDefs.h>
 #include <SupportDefs.h>
 
-#include "FrameSnapshot.h"
+#include "display/FrameSnapshot.h"
 
 #include <SDL.h>
 
