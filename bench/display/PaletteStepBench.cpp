@@ -3,12 +3,12 @@
 // is the display's own colormap taking the 256 colours (XStoreColors), and no pixel is
 // converted or sent; at 24 bits the 307200 indices are looked up in the new colours and
 // doubled into the window's 1280 x 960 picture, which goes to the server. Both sides wait
-// until the server has done its part (XSync), through the screen's own painters, as the
-// screen uses them. The median of many steps of each is kept, and their ratio printed; it
+// until the server has done its part (XSync), through the screen's own composition and
+// target, as the screen uses them. The median of many steps of each is kept, and their ratio printed; it
 // fails nothing.
 
-#include "video/ScreenPainter.h"
-#include "video/XImagePainter.h"
+#include "Compose.h"
+#include "video/Target.h"
 #include "video/XVisualChoice.h"
 
 #include <SDL.h>
@@ -104,8 +104,11 @@ double MeasureSteps(int depth)
     SDL_Window* window = SDL_CreateWindow("bench", 0, 0, 1280, 1024,
         SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
     std::string error;
-    std::unique_ptr<platform::ScreenPainter> painter = window != nullptr
-        ? platform::MakeScreenPainter(window, true, kWidth, kHeight, &error)
+    std::unique_ptr<platform::Target> target = window != nullptr
+        ? platform::MakeScreenTarget(window, true, &error)
+        : nullptr;
+    std::unique_ptr<platform::Compose> painter = target != nullptr
+        ? std::make_unique<platform::Compose>(std::move(target))
         : nullptr;
     if (painter == nullptr) {
         std::printf("depth %d: %s\n", depth, window == nullptr ? SDL_GetError() : error.c_str());
@@ -120,10 +123,9 @@ double MeasureSteps(int depth)
             for (int x = 0; x < kWidth; x++)
                 indices[y * kWidth + x] = static_cast<uint8>((x * 7 + y * 3) & 0xFF);
         }
-        rgb_color palette[256];
-        uint32 table[256];
-        painter->SetPalette(palette, table);
-        painter->Paint(indices.data(), kWidth, kHeight, table, true, nullptr);
+        rgb_color palette[256] = {};
+        painter->SetPalette(palette);
+        painter->Paint(indices.data(), kWidth, kHeight, true, nullptr);
         XSync(display, False);
 
         std::vector<double> steps;
@@ -134,8 +136,8 @@ double MeasureSteps(int depth)
                 palette[i] = { v, static_cast<uint8>(255 - v), static_cast<uint8>(v * 3), 255 };
             }
             auto start = std::chrono::steady_clock::now();
-            if (painter->SetPalette(palette, table))
-                painter->Paint(indices.data(), kWidth, kHeight, table, false, nullptr);
+            if (painter->SetPalette(palette))
+                painter->Paint(indices.data(), kWidth, kHeight, false, nullptr);
             XSync(display, False);
             steps.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
                     .count());

@@ -3,7 +3,7 @@
 // the last second. UI thread only.
 #pragma once
 
-#include "video/ScreenPainter.h"
+#include "video/Target.h"
 #include "app/UILoop.h"
 
 #include <string>

@@ -1,6 +1,6 @@
 #include "display/MonitorLayout.h"
 
-#include "video/FrameConversion.h"
+#include "video/Scaling.h"
 
 #include <algorithm>
 

@@ -2,7 +2,6 @@
 
 #include "ApplicationTitle.h"
 #include "display/MonitorLayout.h"
-#include "video/XImagePainter.h"
 #include "video/WaylandConnectionLoss.h"
 #include "video/WindowWithoutGL.h"
 #include "video/XInputGrab.h"

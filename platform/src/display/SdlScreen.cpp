@@ -1,6 +1,6 @@
 #include "SdlScreen.h"
 
-#include "video/FrameConversion.h"
+#include "video/Scaling.h"
 #include "display/PresentationError.h"
 #include "video/XVisibility.h"
 
@@ -67,7 +67,9 @@ bool SdlScreen::OpenOnUIThread(const char* title, std::string* error)
         visibilityWatched_ = true;
         keptSysWmState_ = SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     }
-    painter_ = MakeScreenPainter(window_, software, width_, height_, error);
+    std::unique_ptr<Target> target = MakeScreenTarget(window_, software, error);
+    if (target != nullptr)
+        painter_ = std::make_unique<Compose>(std::move(target));
     if (painter_ == nullptr) {
         CloseOnUIThread();
         return false;
@@ -94,9 +96,9 @@ bool SdlScreen::OpenOnUIThread(const char* title, std::string* error)
     {
         std::lock_guard<std::mutex> lock(paletteLock_);
         shownGeneration_ = paletteGeneration_;
-        painter_->SetPalette(palette_, pixelTable_);
+        painter_->SetPalette(palette_);
         for (MoreWindow& more : more_)
-            more.painter->SetPalette(palette_, more.pixelTable);
+            more.painter->SetPalette(palette_);
     }
     AddUIClient(this);
     open_ = true;
@@ -204,14 +206,15 @@ void SdlScreen::AddMoreWindows()
         std::string failure;
         MoreWindow more;
         more.window = window;
-        more.painter = MakeScreenPainter(window, software_, width_, height_, &failure);
-        if (more.painter == nullptr) {
+        std::unique_ptr<Target> target = MakeScreenTarget(window, software_, &failure);
+        if (target == nullptr) {
             // The other outputs still show the picture: this one is told of, and left.
             std::fprintf(stderr, "%s: one output stays uncovered: %s\n",
                 program_invocation_short_name, failure.c_str());
             SDL_DestroyWindow(window);
             continue;
         }
+        more.painter = std::make_unique<Compose>(std::move(target));
         more_.push_back(std::move(more));
     }
 }
@@ -234,7 +237,7 @@ void SdlScreen::RemakeMoreWindows()
     {
         std::lock_guard<std::mutex> lock(paletteLock_);
         for (MoreWindow& more : more_)
-            more.painter->SetPalette(palette_, more.pixelTable);
+            more.painter->SetPalette(palette_);
     }
     if (shown_) {
         for (MoreWindow& more : more_) {
@@ -366,10 +369,10 @@ UIClock::time_point SdlScreen::Tick(UIClock::time_point now)
     // New colours make a new frame whatever the pixels do, unless the display shows them by
     // itself; only then is it worth looking whether any pixel changed. The copy may then be
     // older than the last frame shown, which costs at most one frame drawn again.
-    bool changed = recoloured && painter_->SetPalette(palette, pixelTable_);
+    bool changed = recoloured && painter_->SetPalette(palette);
     if (recoloured) {
         for (MoreWindow& more : more_)
-            changed |= more.painter->SetPalette(palette, more.pixelTable);
+            changed |= more.painter->SetPalette(palette);
     }
     if (!changed)
         changed = TakeFrame(frameBuffer_, lastLook_.data(), lastLook_.size());
@@ -393,10 +396,9 @@ void SdlScreen::Present()
     PresentTiming::Clock::time_point start;
     if (timing_ != nullptr)
         start = PresentTiming::Clock::now();
-    bool painted = painter_->Paint(frameBuffer_, width_, height_, pixelTable_, redraw_, overlay);
+    bool painted = painter_->Paint(frameBuffer_, width_, height_, redraw_, overlay);
     for (MoreWindow& more : more_)
-        painted |= more.painter->Paint(frameBuffer_, width_, height_, more.pixelTable, redraw_,
-            nullptr);
+        painted |= more.painter->Paint(frameBuffer_, width_, height_, redraw_, nullptr);
     // Shown nowhere (the compositor has not asked for a frame yet): tried again next turn.
     unshown_ = !painted;
     if (unshown_)

@@ -7,9 +7,9 @@
 
 #include <platform/Presentation.h>
 
+#include "Compose.h"
 #include "FrameRateOverlay.h"
 #include "PresentTiming.h"
-#include "video/ScreenPainter.h"
 #include "app/UILoop.h"
 
 #include <memory>
@@ -42,7 +42,7 @@ protected:
     // Asked on each turn while shown: whether the window has gone.
     virtual bool WindowLost() { return false; }
     // The parts of the window that each show the picture, asked once the window is made
-    // (ScreenPainter::SetAreas). None: the whole window.
+    // (Compose::SetAreas). None: the whole window.
     virtual std::vector<SDL_Rect> PictureAreas() const { return {}; }
     // Further windows, made hidden, that each show the whole picture too: one for each
     // further output, where one window cannot span them (Wayland). Asked once the first
@@ -109,18 +109,16 @@ private:
     bool unshown_ = false; // a change that the painter could not draw yet: tried again
     bool stopped_ = false;
     SDL_Window* window_ = nullptr;
-    std::unique_ptr<ScreenPainter> painter_;
+    std::unique_ptr<Compose> painter_;
     struct MoreWindow {
         SDL_Window* window = nullptr;
-        std::unique_ptr<ScreenPainter> painter;
-        uint32 pixelTable[256] = {};
+        std::unique_ptr<Compose> painter;
     };
     std::vector<MoreWindow> more_;
     std::unique_ptr<FrameRateOverlay> frameRate_;
     std::unique_ptr<PresentTiming> timing_; // only when the environment asks for it
     std::vector<uint8> lastLook_; // the frame buffer as last looked at
     uint64 shownGeneration_ = 0;
-    uint32 pixelTable_[256] = {};
     UIClock::duration period_ {};
     UIClock::time_point nextPresent_ {};
     unsigned hidden_ = 0;          // Hidden bits

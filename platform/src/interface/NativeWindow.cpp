@@ -2,9 +2,7 @@
 
 #include "Canvas.h"
 #include "Input.h"
-#include "video/ArgbWindowPainter.h"
 #include "video/DisplayFormat.h"
-#include "video/XImagePainter.h"
 #include "video/WaylandConnectionLoss.h"
 #include "video/WindowWithoutGL.h"
 #include "video/XFullScreen.h"
@@ -67,25 +65,14 @@ void NativeWindow::Open(const std::string& title, int x, int y, int width, int h
         if (floating)
             SDL_ResetHint(SDL_HINT_X11_WINDOW_TYPE);
         fullScreen_ = window_ != nullptr && fullScreen;
-        // X windows are drawn into by our own means: SDL's window surface, under its software
-        // renderer, is shared memory open to every user, and SDL cannot draw 8-bit
-        // PseudoColor or 30-bit TrueColor at all. SDL's software renderer on Wayland would
-        // draw into a texture of Mesa's GL.
         if (window_ != nullptr)
-            xPainter_ = MakeArgbWindowPainter(window_);
-        if (window_ != nullptr && xPainter_ == nullptr && WindowSurfaceNeedsGL()
-            && UseSoftwareRendering()) {
-            std::string ignored; // the renderer is tried instead
-            buffers_ = WaylandBuffers::Make(window_, &ignored);
-        }
-        // One made without GL has nothing else to draw into it.
-        if (window_ != nullptr && xPainter_ == nullptr && buffers_ == nullptr
-            && !MadeWithoutGL(window_))
-            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-        if (renderer_ == nullptr && xPainter_ == nullptr && buffers_ == nullptr) {
+            target_ = MakeWindowTarget(window_, &error);
+        if (target_ == nullptr) {
             {
                 std::lock_guard<std::mutex> guard(errorLock_);
-                openError_ = "cannot open a window: " + WithDisplayFormat(window_, SDL_GetError());
+                openError_ = window_ != nullptr
+                    ? error
+                    : "cannot open a window: " + WithDisplayFormat(window_, SDL_GetError());
             }
             if (window_ != nullptr)
                 SDL_DestroyWindow(window_);
@@ -121,10 +108,7 @@ void NativeWindow::Close()
         RemoveUIClient(this);
         if (DisplayLeftToProcessEnd()) {
             // Never destroyed: the process's end takes the window and its pixels back.
-            (void) xPainter_.release();
-            (void) buffers_.release();
-            texture_ = nullptr;
-            renderer_ = nullptr;
+            (void) target_.release();
             window_ = nullptr;
             fullScreen_ = false;
             open_ = false;
@@ -132,15 +116,8 @@ void NativeWindow::Close()
         }
         // The X server destroys the child windows with their parent.
         embedded_.clear();
-        xPainter_.reset();
-        if (texture_ != nullptr)
-            SDL_DestroyTexture(texture_);
-        if (renderer_ != nullptr)
-            SDL_DestroyRenderer(renderer_);
-        buffers_.reset();
+        target_.reset();
         SDL_DestroyWindow(window_);
-        texture_ = nullptr;
-        renderer_ = nullptr;
         window_ = nullptr;
         fullScreen_ = false;
         open_ = false;
@@ -372,67 +349,44 @@ void NativeWindow::Present()
 {
     // Straight from the backing store: a copy of the window's pixels in between would cost as
     // much memory again.
-    bool updated = false;
-    bool bufferTaken = false;
+    bool shown = false;
     uint64_t generation = canvas_->Read([&](const uint32_t* pixels, int width, int height) {
-        if (xPainter_ != nullptr) {
-            xPainter_->Paint(pixels, width, height);
-            return;
-        }
-        if (buffers_ != nullptr) {
-            bufferTaken = PresentInBuffer(pixels, width, height);
-            return;
-        }
-        if (texture_ == nullptr || width != textureWidth_ || height != textureHeight_) {
-            if (texture_ != nullptr)
-                SDL_DestroyTexture(texture_);
-            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                SDL_TEXTUREACCESS_STREAMING, width, height);
-            textureWidth_ = width;
-            textureHeight_ = height;
-        }
-        updated = texture_ != nullptr && SDL_UpdateTexture(texture_, nullptr, pixels, width * 4) == 0;
+        shown = PresentPixels(pixels, width, height);
     });
-    if (xPainter_ != nullptr) {
+    // Tried again on the next turn while the display wants no frame (the compositor holds
+    // every buffer).
+    if (shown)
         presented_ = generation;
-        return;
-    }
-    if (buffers_ != nullptr) {
-        // Tried again on the next turn while the compositor holds every buffer.
-        if (bufferTaken)
-            presented_ = generation;
-        return;
-    }
-    presented_ = generation;
-    if (!updated)
-        return;
-    SDL_RenderClear(renderer_);
-    SDL_Rect target { 0, 0, textureWidth_, textureHeight_ };
-    SDL_RenderCopy(renderer_, texture_, nullptr, &target);
-    SDL_RenderPresent(renderer_);
 }
 
 // The backing store at the window's top left, black where the window is larger.
-bool NativeWindow::PresentInBuffer(const uint32_t* pixels, int width, int height)
+bool NativeWindow::PresentPixels(const uint32_t* pixels, int width, int height)
 {
-    int windowWidth = 0;
-    int windowHeight = 0;
-    SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
-    WaylandBuffer* buffer = buffers_->Next(windowWidth, windowHeight);
-    if (buffer == nullptr)
+    TargetBuffer buffer;
+    if (!target_->Begin(width, height, &buffer))
         return false;
-    int columns = std::min(width, buffer->width);
-    for (int y = 0; y < buffer->height; y++) {
-        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(buffer->pixels)
-            + static_cast<size_t>(y) * buffer->pitch);
+    const size_t bytes = static_cast<size_t>(target_->Format().Bytes());
+    const uint32_t black = 0xFF000000;
+    uint8_t blackPixel[4] = {};
+    target_->MapArgbRow(&black, 1, blackPixel);
+    const int columns = std::min(width, buffer.width);
+    for (int y = 0; y < buffer.height; y++) {
+        uint8_t* row = buffer.pixels + static_cast<size_t>(y) * buffer.pitch;
         int copied = 0;
         if (y < height) {
-            std::memcpy(row, pixels + static_cast<size_t>(y) * width, columns * sizeof(uint32_t));
+            target_->MapArgbRow(pixels + static_cast<size_t>(y) * width, columns, row);
             copied = columns;
         }
-        std::fill(row + copied, row + buffer->width, 0u);
+        for (int x = copied; x < buffer.width; x++)
+            std::memcpy(row + x * bytes, blackPixel, bytes);
     }
-    return buffers_->Show(buffer);
+    SDL_Rect all { 0, 0, buffer.width, buffer.height };
+    TargetChanges changes;
+    changes.rects = &all;
+    changes.count = 1;
+    changes.places = &all; // a target that scales shows it at its own size
+    changes.placeCount = 1;
+    return target_->Present(changes);
 }
 
 } // namespace platform

@@ -4,9 +4,8 @@
 // BWindow works as data alone.
 #pragma once
 
-#include "video/ArgbWindowPainter.h"
 #include "app/UILoop.h"
-#include "video/WaylandBuffers.h"
+#include "video/Target.h"
 
 #include <SDL.h>
 
@@ -67,19 +66,13 @@ public:
 
 private:
     void Present();
-    bool PresentInBuffer(const uint32_t* pixels, int width, int height);
+    bool PresentPixels(const uint32_t* pixels, int width, int height);
     void ApplySizeLimits();
 
     BWindow* owner_;
     Canvas* canvas_;
     SDL_Window* window_ = nullptr;
-    // One of the two: a renderer, or on Wayland's software path buffers of our own.
-    SDL_Renderer* renderer_ = nullptr;
-    std::unique_ptr<ArgbWindowPainter> xPainter_; // instead of the renderer, on some X visuals
-    std::unique_ptr<WaylandBuffers> buffers_;
-    SDL_Texture* texture_ = nullptr;
-    int textureWidth_ = 0;
-    int textureHeight_ = 0;
+    std::unique_ptr<Target> target_;
     uint64_t presented_ = 0;
     std::atomic<bool> open_ { false };
     bool dialog_ = false;

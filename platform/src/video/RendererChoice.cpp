@@ -1,5 +1,10 @@
-#include "video/FrameConversion.h"
+#include "video/RendererChoice.h"
+
 #include "app/UILoop.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
 
 #include <cstring>
 #include <filesystem>
@@ -67,6 +72,20 @@ bool UseSoftwareRendering()
 bool SoftwareRenderingKnown()
 {
     return gSoftware.has_value();
+}
+
+bool IsSoftwareRasterizer(const char* glRenderer)
+{
+    if (glRenderer == nullptr)
+        return false;
+    std::string name(glRenderer);
+    std::transform(name.begin(), name.end(), name.begin(),
+        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const char* software : { "llvmpipe", "softpipe", "swrast", "software rasterizer" }) {
+        if (name.find(software) != std::string::npos)
+            return true;
+    }
+    return false;
 }
 
 } // namespace platform

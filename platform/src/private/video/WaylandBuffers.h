@@ -31,8 +31,7 @@ struct WaylandBuffer {
     int height = 0;
     int pitch = 0;
     bool busy = false;  // the compositor has it and has not released it yet
-    bool drawn = false; // its user's own: set once something was drawn into it
-    SDL_Rect mark {};   // its user's own: a place to remember in it
+    uint64_t shownAt = 0; // its user's own: which of its presents showed it last, or 0
 };
 
 class WaylandBuffers {
@@ -45,9 +44,10 @@ public:
     // A buffer of that size that the compositor is done with; null when all are still in its
     // hands (the frame can wait for the next turn) or memory ran out.
     WaylandBuffer* Next(int width, int height);
-    // Shows the buffer as the window's contents, and asks the compositor to say when it is
-    // a good time to show the next. False when the compositor is gone.
-    bool Show(WaylandBuffer* buffer);
+    // Shows the buffer as the window's contents, with the `count` rectangles of it that
+    // changed (all of it when none), and asks the compositor to say when it is a good time to
+    // show the next. False when the compositor is gone.
+    bool Show(WaylandBuffer* buffer, const SDL_Rect* changed = nullptr, int count = 0);
     // Whether the compositor has said so since the last Show (or nothing was shown yet): a
     // frame shown before would only replace one the output has not shown. A window out of
     // sight is never told, and waits.

@@ -191,10 +191,14 @@ WaylandBuffer* WaylandBuffers::Next(int width, int height)
     return found;
 }
 
-bool WaylandBuffers::Show(WaylandBuffer* buffer)
+bool WaylandBuffers::Show(WaylandBuffer* buffer, const SDL_Rect* changed, int count)
 {
     wl_surface_attach(surface_, buffer->buffer, 0, 0);
-    wl_surface_damage(surface_, 0, 0, buffer->width, buffer->height);
+    // Our windows are drawn at scale 1, where the surface's coordinates are the buffer's.
+    if (count == 0)
+        wl_surface_damage(surface_, 0, 0, buffer->width, buffer->height);
+    for (int i = 0; i < count; i++)
+        wl_surface_damage(surface_, changed[i].x, changed[i].y, changed[i].w, changed[i].h);
     if (frame_ == nullptr) {
         frame_ = wl_surface_frame(surfaceOnQueue_);
         if (frame_ != nullptr)

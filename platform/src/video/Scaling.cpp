@@ -1,35 +1,13 @@
-#include "video/FrameConversion.h"
+#include "video/Scaling.h"
 
-#include <algorithm>
 #include <bit>
-#include <cctype>
 #include <cstring>
-#include <string>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 namespace platform {
-
-void BuildPixelTable(const rgb_color palette[256], const SDL_PixelFormat* format,
-    uint32 table[256])
-{
-    // Channels of more than 8 bits (10-bit formats) and palettes are SDL's to map.
-    if (format->palette != nullptr || format->Rloss > 8 || format->Gloss > 8
-        || format->Bloss > 8) {
-        for (int i = 0; i < 256; i++)
-            table[i] = SDL_MapRGB(format, palette[i].red, palette[i].green, palette[i].blue);
-        return;
-    }
-    // What SDL_MapRGB does for the other formats, without a call per entry: the table is made
-    // again at every frame.
-    for (int i = 0; i < 256; i++) {
-        table[i] = (uint32(palette[i].red) >> format->Rloss << format->Rshift)
-            | (uint32(palette[i].green) >> format->Gloss << format->Gshift)
-            | (uint32(palette[i].blue) >> format->Bloss << format->Bshift) | format->Amask;
-    }
-}
 
 namespace {
 
@@ -142,17 +120,6 @@ inline int SourceOf(int at, int count, int outCount)
 
 } // namespace
 
-WHIRLPANE_FRAME_BUFFER_READ
-void ConvertFrame(const uint8* indices, int width, int height, const uint32 table[256],
-    void* pixels, int pitch)
-{
-    for (int y = 0; y < height; y++) {
-        uint8* row = static_cast<uint8*>(pixels) + static_cast<size_t>(y) * pitch;
-        ConvertRow(indices + static_cast<size_t>(y) * width, width, table,
-            reinterpret_cast<uint32*>(row));
-    }
-}
-
 void FrameScaler::MapColumns(int width, int outWidth)
 {
     if (width == mappedWidth_ && outWidth == mappedOutWidth_)
@@ -243,55 +210,42 @@ void FrameScaler::ScaleToHalfWords(const uint8* indices, int width, int height,
 }
 
 WHIRLPANE_FRAME_BUFFER_READ
-void ScaleIndices(const uint8* indices, int width, int height, uint8* out, int pitch,
-    int outWidth, int outHeight, std::vector<uint16>* columns)
+void FrameScaler::ScaleToBytes(const uint8* indices, int width, int height,
+    const uint32 table[256], void* pixels, int pitch, int outWidth, int outHeight)
 {
     if (width <= 0 || height <= 0 || outWidth <= 0 || outHeight <= 0)
         return;
-    const bool same = outWidth == width;
-    const bool twice = outWidth == 2 * width;
-    if (!same && !twice) {
-        columns->resize(outWidth);
-        for (int x = 0; x < outWidth; x++)
-            (*columns)[x] = static_cast<uint16>(SourceOf(x, width, outWidth));
-    }
+    MapColumns(width, outWidth);
+    uint8 cells[256];
+    for (int i = 0; i < 256; i++)
+        cells[i] = static_cast<uint8>(table[i]);
+    const uint16* map = columns_.data();
     const uint8* previousRow = nullptr;
     int previousSource = -1;
     for (int y = 0; y < outHeight; y++) {
-        uint8* to = out + static_cast<size_t>(y) * pitch;
+        uint8* out = static_cast<uint8*>(pixels) + static_cast<size_t>(y) * pitch;
         int source = SourceOf(y, height, outHeight);
         if (source == previousSource) {
-            std::memcpy(to, previousRow, outWidth);
+            std::memcpy(out, previousRow, outWidth);
             continue;
         }
         const uint8* in = indices + static_cast<size_t>(source) * width;
-        if (same) {
-            // A loop, not memcpy: the frame buffer is read here (see FrameSnapshot.h).
-            for (int x = 0; x < width; x++)
-                to[x] = in[x];
-        } else if (twice) {
-            for (int x = 0; x < width; x++)
-                to[2 * x] = to[2 * x + 1] = in[x];
-        } else {
-            const uint16* map = columns->data();
-            for (int x = 0; x < outWidth; x++)
-                to[x] = in[map[x]];
-        }
-        previousRow = to;
+        for (int x = 0; x < outWidth; x++)
+            out[x] = cells[in[map[x]]];
+        previousRow = out;
         previousSource = source;
     }
 }
 
-bool UploadFrame(SDL_Texture* texture, const uint8* indices, int width, int height,
-    const uint32 table[256])
+void FrameScaler::Scale(int bytes, const uint8* indices, int width, int height,
+    const uint32 table[256], void* pixels, int pitch, int outWidth, int outHeight)
 {
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0)
-        return false;
-    ConvertFrame(indices, width, height, table, pixels, pitch);
-    SDL_UnlockTexture(texture);
-    return true;
+    if (bytes == 1)
+        ScaleToBytes(indices, width, height, table, pixels, pitch, outWidth, outHeight);
+    else if (bytes == 2)
+        ScaleToHalfWords(indices, width, height, table, pixels, pitch, outWidth, outHeight);
+    else
+        Scale(indices, width, height, table, pixels, pitch, outWidth, outHeight);
 }
 
 SDL_Rect FitPicture(int width, int height, int outWidth, int outHeight)
@@ -307,20 +261,6 @@ SDL_Rect FitPicture(int width, int height, int outWidth, int outHeight)
     return SDL_Rect { static_cast<int>((outWidth - fitWidth) / 2),
         static_cast<int>((outHeight - fitHeight) / 2), static_cast<int>(fitWidth),
         static_cast<int>(fitHeight) };
-}
-
-bool IsSoftwareRasterizer(const char* glRenderer)
-{
-    if (glRenderer == nullptr)
-        return false;
-    std::string name(glRenderer);
-    std::transform(name.begin(), name.end(), name.begin(),
-        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    for (const char* software : { "llvmpipe", "softpipe", "swrast", "software rasterizer" }) {
-        if (name.find(software) != std::string::npos)
-            return true;
-    }
-    return false;
 }
 
 } // namespace platform

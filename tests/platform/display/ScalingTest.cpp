@@ -1,7 +1,8 @@
 // The pieces of presenting a frame that need no window: reading the frame buffer, looking
-// indices up, scaling them, fitting the picture, and telling Mesa's software rasterizers from
-// GPUs.
-#include "video/FrameConversion.h"
+// indices up and scaling them into pixels of every size, fitting the picture, and telling
+// Mesa's software rasterizers from GPUs.
+#include "video/RendererChoice.h"
+#include "video/Scaling.h"
 
 #include <gtest/gtest.h>
 
@@ -38,31 +39,6 @@ TEST(TakeFrameTest, CopiesAndTellsWhetherAnythingChanged)
     }
 }
 
-TEST(ConvertFrameTest, LooksEachIndexUpIntoRowsOfTheGivenPitch)
-{
-    uint32 table[256];
-    for (int i = 0; i < 256; i++)
-        table[i] = 0xFF000000u | (i * 0x010203u);
-    // Rows of 19: sixteen taken a word at a time, three one by one; every byte position of
-    // the words gets an index of its own, the extremes included.
-    const int width = 19;
-    const int height = 2;
-    const int pitch = 21; // pixels
-    std::vector<uint8> indices(width * height);
-    for (size_t i = 0; i < indices.size(); i++)
-        indices[i] = static_cast<uint8>(i * 37 + 255);
-    const uint32 untouched = 0xDEADBEEF;
-    std::vector<uint32> pixels(pitch * height, untouched);
-    platform::ConvertFrame(indices.data(), width, height, table, pixels.data(),
-        pitch * sizeof(uint32));
-    for (int y = 0; y < height; y++) {
-        for (int x = 0; x < pitch; x++) {
-            uint32 expected = x < width ? table[indices[y * width + x]] : untouched;
-            EXPECT_EQ(pixels[y * pitch + x], expected) << "at " << x << ", " << y;
-        }
-    }
-}
-
 TEST(FrameScalerTest, EachOutputPixelShowsTheIndexUnderItsCentre)
 {
     uint32 table[256];
@@ -75,8 +51,8 @@ TEST(FrameScalerTest, EachOutputPixelShowsTheIndexUnderItsCentre)
         int outHeight;
     };
     // Rows of 19 take the word-wide loops and their tails; one scaler serves every size in
-    // turn, going back to earlier ones as a resized window does. The indices scaled as they
-    // are, for a colormap, and 16-bit pixels land where the 32-bit ones do.
+    // turn, going back to earlier ones as a resized window does. 8 and 16-bit pixels land
+    // where the 32-bit ones do, the low bytes of their table entries.
     const Case cases[] = {
         { 19, 3, 19, 3 },        // the same size
         { 19, 3, 38, 6 },        // doubled
@@ -93,7 +69,7 @@ TEST(FrameScalerTest, EachOutputPixelShowsTheIndexUnderItsCentre)
     };
     platform::FrameScaler scaler;
     platform::FrameScaler halfWordScaler;
-    std::vector<uint16> columns;
+    platform::FrameScaler byteScaler;
     for (const Case& test : cases) {
         SCOPED_TRACE(std::to_string(test.width) + " x " + std::to_string(test.height) + " into "
             + std::to_string(test.outWidth) + " x " + std::to_string(test.outHeight));
@@ -103,16 +79,16 @@ TEST(FrameScalerTest, EachOutputPixelShowsTheIndexUnderItsCentre)
         const int pitch = test.outWidth + 3; // pixels
         const uint32 untouched = 0xDEADBEEF;
         std::vector<uint32> pixels(pitch * test.outHeight, untouched);
-        scaler.Scale(indices.data(), test.width, test.height, table, pixels.data(),
+        scaler.Scale(4, indices.data(), test.width, test.height, table, pixels.data(),
             pitch * sizeof(uint32), test.outWidth, test.outHeight);
         const uint16 untouchedHalfWord = 0xBEEF;
         std::vector<uint16> halfWords(pitch * test.outHeight, untouchedHalfWord);
-        halfWordScaler.ScaleToHalfWords(indices.data(), test.width, test.height, table,
+        halfWordScaler.Scale(2, indices.data(), test.width, test.height, table,
             halfWords.data(), pitch * sizeof(uint16), test.outWidth, test.outHeight);
-        const uint8 untouchedIndex = 0xAB;
-        std::vector<uint8> scaledIndices(pitch * test.outHeight, untouchedIndex);
-        platform::ScaleIndices(indices.data(), test.width, test.height, scaledIndices.data(),
-            pitch, test.outWidth, test.outHeight, &columns);
+        const uint8 untouchedByte = 0xAB;
+        std::vector<uint8> bytes(pitch * test.outHeight, untouchedByte);
+        byteScaler.Scale(1, indices.data(), test.width, test.height, table, bytes.data(), pitch,
+            test.outWidth, test.outHeight);
         int wrong = 0;
         for (int y = 0; y < test.outHeight && wrong < 5; y++) {
             int sourceY = static_cast<int>((y + 0.5) * test.height / test.outHeight);
@@ -121,14 +97,14 @@ TEST(FrameScalerTest, EachOutputPixelShowsTheIndexUnderItsCentre)
                 uint32 expected = x < test.outWidth
                     ? table[indices[sourceY * test.width + sourceX]]
                     : untouched;
-                uint8 expectedIndex = x < test.outWidth ? indices[sourceY * test.width + sourceX]
-                                                        : untouchedIndex;
+                uint8 expectedByte = x < test.outWidth ? static_cast<uint8>(expected)
+                                                       : untouchedByte;
                 if (pixels[y * pitch + x] != expected) {
                     ADD_FAILURE() << "pixel at " << x << ", " << y;
                     wrong++;
                 }
-                if (scaledIndices[y * pitch + x] != expectedIndex) {
-                    ADD_FAILURE() << "index at " << x << ", " << y;
+                if (bytes[y * pitch + x] != expectedByte) {
+                    ADD_FAILURE() << "8-bit pixel at " << x << ", " << y;
                     wrong++;
                 }
                 uint16 expectedHalfWord = x < test.outWidth ? static_cast<uint16>(expected)
@@ -139,30 +115,6 @@ TEST(FrameScalerTest, EachOutputPixelShowsTheIndexUnderItsCentre)
                 }
             }
         }
-    }
-}
-
-TEST(PixelTableTest, GivesWhatSdlMapsEachColourToInEachFormat)
-{
-    rgb_color palette[256];
-    for (int i = 0; i < 256; i++) {
-        palette[i] = { static_cast<uint8>(i), static_cast<uint8>(255 - i),
-            static_cast<uint8>(i * 7), 255 };
-    }
-    for (Uint32 format : { SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888,
-             SDL_PIXELFORMAT_BGR888, SDL_PIXELFORMAT_RGBA8888, SDL_PIXELFORMAT_RGB565,
-             SDL_PIXELFORMAT_RGB555 }) {
-        SCOPED_TRACE(SDL_GetPixelFormatName(format));
-        SDL_PixelFormat* described = SDL_AllocFormat(format);
-        ASSERT_NE(described, nullptr);
-        uint32 table[256];
-        platform::BuildPixelTable(palette, described, table);
-        for (int i = 0; i < 256; i++) {
-            ASSERT_EQ(table[i],
-                SDL_MapRGB(described, palette[i].red, palette[i].green, palette[i].blue))
-                << "entry " << i;
-        }
-        SDL_FreeFormat(described);
     }
 }
 

@@ -1,0 +1,18 @@
+// The targets that SDL itself draws: a streaming texture that its renderer scales (for a GPU,
+// or SDL's software renderer where nothing else can draw), and the window's own surface, for
+// a video driver that is neither X11 nor Wayland.
+#pragma once
+
+#include "video/Target.h"
+
+namespace platform {
+
+// A width x height texture drawn by a renderer made with `flags` (SDL_CreateRenderer's),
+// scaled into each place, with black around it. Null, with the reason, when none can be made.
+std::unique_ptr<Target> MakeRendererTarget(SDL_Window* window, Uint32 flags,
+    std::string* error);
+
+// The window's own surface, where its pixels are 2 or 4 bytes of direct colour.
+std::unique_ptr<Target> MakeSurfaceTarget(SDL_Window* window, std::string* error);
+
+} // namespace platform
