@@ -1,6 +1,6 @@
 #include "Compose.h"
 
-#include "display/MonitorLayout.h"
+#include "MonitorLayout.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "display/MonitorLayout.h"
+#include "MonitorLayout.h"
 
 #include "video/Scaling.h"
 

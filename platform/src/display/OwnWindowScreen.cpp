@@ -1,7 +1,7 @@
 #include "OwnWindowScreen.h"
 
 #include "ApplicationTitle.h"
-#include "display/MonitorLayout.h"
+#include "MonitorLayout.h"
 #include "video/WaylandConnectionLoss.h"
 #include "video/WindowWithoutGL.h"
 #include "video/XInputGrab.h"

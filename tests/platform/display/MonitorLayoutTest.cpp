@@ -1,6 +1,6 @@
 // Where full screen puts its window and its pictures over several monitors: laid out from the
 // monitors' places on the desktop, then each picture fitted into its monitor.
-#include "display/MonitorLayout.h"
+#include "MonitorLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // into it, frames behind the one shown, and only the parts that changed are damaged.
 #include "wayland/ShmTarget.h"
 
-#include "video/WaylandBuffers.h"
+#include "wayland/WaylandBuffers.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "video/WaylandBuffers.h"
+#include "wayland/WaylandBuffers.h"
 
 #include <SDL_syswm.h>
 #include <wayland-client.h>

@@ -12,7 +12,7 @@
 #include "x11/XImageTarget.h"
 
 #include "x11/XColormap.h"
-#include "video/XWindowImage.h"
+#include "x11/XWindowImage.h"
 
 #include <memory>
 #include <string>

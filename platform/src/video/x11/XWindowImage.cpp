@@ -1,4 +1,4 @@
-#include "video/XWindowImage.h"
+#include "x11/XWindowImage.h"
 
 #include <sys/ipc.h>
 #include <sys/shm.h>
