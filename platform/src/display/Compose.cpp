@@ -107,7 +107,15 @@ bool Compose::SetPalette(const rgb_color palette[256])
     if (black == black_ || pictures_.empty())
         return overlayStale;
     // The bars in the new darkest cell; the picture stays as it is. An overlay in the old
-    // cells is drawn again with the frame.
+    // cells is drawn again with the frame. The display fills them where it can: at each
+    // palette step that moves the darkest cell, that is all there is to send.
+    std::vector<SDL_Rect> bars = RectsAround({ 0, 0, bufferWidth_, bufferHeight_ }, pictures_);
+    if (target_->FillOnDisplay(bars.data(), static_cast<int>(bars.size()), black)) {
+        // The buffer keeps the old cell there, which is never sent: only what is drawn afresh
+        // is (the pictures, the overlay's places, or everything).
+        black_ = black;
+        return overlayStale;
+    }
     TargetBuffer buffer;
     if (!target_->Begin(0, 0, &buffer) || buffer.age != 1 || buffer.width != bufferWidth_
         || buffer.height != bufferHeight_) {
@@ -116,7 +124,6 @@ bool Compose::SetPalette(const rgb_color palette[256])
         sinceLayout_ = 0; // the next frame is drawn whole
         return true;
     }
-    std::vector<SDL_Rect> bars = RectsAround({ 0, 0, buffer.width, buffer.height }, pictures_);
     for (const SDL_Rect& bar : bars)
         Fill(buffer, bar, black);
     black_ = black;

@@ -21,6 +21,11 @@ bool Target::TakePalette(const rgb_color[256])
     return false;
 }
 
+bool Target::FillOnDisplay(const SDL_Rect*, int, uint32)
+{
+    return false;
+}
+
 void Target::MapArgbRow(const uint32* in, int width, uint8* out) const
 {
     Format().MapArgbRow(in, width, out);

@@ -72,6 +72,10 @@ public:
     // New colours, for a display that shows the palette itself (an 8-bit colormap). True when
     // it took them: the pixels drawn keep their indices and show the new colours at once.
     virtual bool TakePalette(const rgb_color palette[256]);
+    // Fills the rectangles of the window itself with `pixel`, where the display can do that
+    // without the buffer (an X server draws them); false where it cannot. The buffer keeps
+    // what it held there.
+    virtual bool FillOnDisplay(const SDL_Rect* rects, int count, uint32 pixel);
     // `width` ARGB pixels into pixels of the buffer, as Format() maps them unless the display
     // knows better (a colormap of the palette shows black as its darkest cell).
     virtual void MapArgbRow(const uint32* in, int width, uint8* out) const;

@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 // Last: Xlib's macros (None, Bool, Status ...) would clash with the names above.
 #include <X11/Xlib.h>
@@ -79,6 +80,22 @@ public:
             if (!SDL_RectEmpty(&r))
                 image_->Put(r.x, r.y, r.w, r.h);
         }
+        return true;
+    }
+
+    bool FillOnDisplay(const SDL_Rect* rects, int count, uint32 pixel) override
+    {
+        if (image_ == nullptr)
+            return false;
+        std::vector<int[4]> boxes(static_cast<size_t>(count));
+        for (int i = 0; i < count; i++) {
+            boxes[i][0] = rects[i].x;
+            boxes[i][1] = rects[i].y;
+            boxes[i][2] = rects[i].w;
+            boxes[i][3] = rects[i].h;
+        }
+        image_->Fill(pixel, boxes.data(), count);
+        XFlush(info_.display);
         return true;
     }
 
