@@ -1,13 +1,23 @@
 # Sourced: starts an X server of its own with two or more monitors side by side, on Xorg's dummy
 # driver, and exports DISPLAY. Xvfb has one monitor to a screen; with RandR on the dummy
 # driver each output is a monitor of its own, as SDL sees them.
-#   start_two_monitors WORK FIRST SECOND SECOND_AT [MODE AT]...
+#   start_two_monitors [--depth DEPTH] WORK FIRST SECOND SECOND_AT [MODE AT]...
 #   e.g. 1280x1024 1024x576 1280x224
 # The first is at 0,0, the second at SECOND_AT, each further one (DUMMY2 on) at its AT.
+# DEPTH is the screen's (8: PseudoColor; 16, 24 or 30: TrueColor), 24 unless given.
 # Without the rights Xorg needs (it opens the console even with no device to drive) the test
 # is skipped with status 77.
 
 start_two_monitors() {
+    local depth=24
+    if [ "$1" = --depth ]; then
+        depth=$2
+        shift 2
+    fi
+    case $depth in
+    8 | 16 | 24 | 30) ;;
+    *) echo "FAIL: no such depth: $depth"; exit 1 ;;
+    esac
     local work=$1 first=$2 second=$3 at=$4 output=2
     shift 4
     local xorg=/usr/lib/xorg/Xorg
@@ -45,9 +55,9 @@ Section "Screen"
     Identifier "screen"
     Device "dummy"
     Monitor "monitor"
-    DefaultDepth 24
+    DefaultDepth $depth
     SubSection "Display"
-        Depth 24
+        Depth $depth
         Virtual 4096 2048
     EndSubSection
 EndSection
