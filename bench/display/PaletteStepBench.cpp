@@ -9,6 +9,7 @@
 
 #include "ScreenPainter.h"
 #include "XImagePainter.h"
+#include "XVisualChoice.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -94,12 +95,13 @@ double MeasureSteps(int depth)
     setenv("DISPLAY", server.display.c_str(), 1);
     double median = -1;
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // The visual the saver's windows take on this display, told to SDL before it opens it.
+    platform::ChooseXVisual();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::printf("depth %d: %s\n", depth, SDL_GetError());
         StopXvfb(server);
         return -1;
     }
-    platform::PreferColormapVisual();
     SDL_Window* window = SDL_CreateWindow("bench", 0, 0, 1280, 1024,
         SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
     std::string error;
