@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Presenting at 16 bits against 24 bits: the running saver on an Xvfb of depth 16 against
 # the same saver on an Xvfb of depth 24, both 1280 x 1024 and so both at 30 frames a second
-# (Xvfb reports no refresh rate), in a 640 x 480 window and full screen, taking turns.
+# (Xvfb reports no refresh rate), in a 640 x 480 window and full screen, in three rounds
+# that take turns, each depth first in every other round.
 #
 # For each: the present-timing log (WHIRLPANE_PRESENT_TIMING=1: every frame painted, the
-# palette lookup, the scaling and the upload together), its median and 99th percentile, and
-# the saver's threads' CPU over the run after its first second. Then a second, short run of
+# palette lookup, the scaling and the upload together), its median and 99th percentile, the
+# middle of the rounds' figures, and the saver's threads' CPU over the rounds after the first
+# second of each. Then a second, short run of
 # each through xtrace, a proxy that decodes every request on its way to the server, counts
 # what reaches the server per painted frame: the images put (core PutImage, or MIT-SHM's,
 # whose pixels the server reads from shared memory) and their pixels' bytes at the server's
@@ -16,13 +18,14 @@
 # what changed, so it should cost no more: target, the 16-bit median at most 1.0 times the
 # 24-bit one, and no more images per frame. No figure fails the run; only a run that writes
 # no timing does. Without xtrace the counts are left out, and the run says so.
-#   depth_16_against_24.sh WHIRLPANE [SECONDS]
+#   depth_16_against_24.sh WHIRLPANE [SECONDS_A_ROUND]
 set -euo pipefail
 whirlpane=$1
-seconds=${2:-6}
-counted_seconds=3
+seconds=${2:-3}
+rounds=3
+counted_seconds=2
 [[ "$seconds" =~ ^[0-9]+$ ]] && [ "$seconds" -ge 2 ] && [ "$seconds" -le 600 ] \
-    || { echo "depth_16_against_24.sh: SECONDS is a whole number from 2 to 600, not '$seconds'" >&2; exit 2; }
+    || { echo "depth_16_against_24.sh: SECONDS_A_ROUND is a whole number from 2 to 600, not '$seconds'" >&2; exit 2; }
 here=$(cd "$(dirname "$0")/.." && pwd)
 with_xvfb=$here/../tests/support/with_xvfb.sh
 
@@ -55,18 +58,16 @@ export HOME=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
 # use DEPTH: the X display of that depth for what runs next.
 use() { export DISPLAY=${display[$1]} XAUTHORITY=${authority[$1]}; }
 
-# The bytes a pixel of the root window's depth takes in the server's images.
+# pixel_bytes DEPTH: the bytes a pixel of that depth takes in the server's images.
 pixel_bytes() {
-    local depth
-    depth=$(xdpyinfo | awk '/depth of root window:/ { print $5 }')
-    xdpyinfo | awk -v d="$depth" '$1 == "depth" && $2 == d "," && !found { sub(",", "", $4); print $4 / 8; found = 1 }'
+    xdpyinfo | awk -v d="$1" '$1 == "depth" && $2 == d "," && !found { sub(",", "", $4); print $4 / 8; found = 1 }'
 }
 declare -A bytes
 for depth in 16 24; do
     use "$depth"
     shown=$(xdpyinfo | awk '/depth of root window:/ { print $5 }')
     [ "$shown" = "$depth" ] || { echo "depth $depth: the Xvfb's root window is at depth '$shown'" >&2; exit 1; }
-    bytes[$depth]=$(pixel_bytes)
+    bytes[$depth]=$(pixel_bytes "$depth")
 done
 
 # A display number for xtrace's own server side, taken as the X servers take theirs: by a
@@ -96,7 +97,8 @@ options() {
     echo "${options[@]}"
 }
 
-# timed DEPTH MODE: leaves "frames median p99 cpu_percent" in $work/timed, or fails.
+# timed DEPTH MODE: adds "frames median p99 ran_ns elapsed_s" to $work/timed-DEPTH-MODE, or
+# fails.
 timed() {
     use "$1"
     start_run saver "$2" "$seconds" "$work/saver.log"
@@ -119,8 +121,18 @@ timed() {
     read -r frames median p99 _ <<<"$figures"
     awk -v s="$begin" -v e="$end" -v f="$frames" -v m="$median" -v p="$p99" '
         NR == FNR { before[$1] = $2; next } { ran += $2 - before[$1] }
-        END { printf "%d %s %s %.3f\n", f, m, p, 100 * ran / 1e9 / (e - s) }' \
-        "$work/before" "$work/after" >"$work/timed"
+        END { printf "%d %s %s %d %.6f\n", f, m, p, ran, e - s }' \
+        "$work/before" "$work/after" >>"$work/timed-$1-$2"
+}
+
+# rounds_of FILE: "frames median p99 cpu_percent" over the rounds in FILE: the frames summed,
+# the median and the 99th percentile the middle of the rounds' own, the CPU pooled.
+rounds_of() {
+    local median p99
+    median=$(sort -g -k 2 "$1" | awk '{ v[NR] = $2 } END { print v[int((NR + 1) / 2)] }')
+    p99=$(sort -g -k 3 "$1" | awk '{ v[NR] = $3 } END { print v[int((NR + 1) / 2)] }')
+    awk -v m="$median" -v p="$p99" '{ frames += $1; ran += $4; elapsed += $5 }
+        END { printf "%d %s %s %.3f\n", frames, m, p, 100 * ran / 1e9 / elapsed }' "$1"
 }
 
 # counted DEPTH MODE: leaves "images pixel_bytes fills requests wire_bytes" per painted frame
@@ -141,18 +153,15 @@ counted() {
         tail -n 5 "$work/counted.log" >&2
         return 1
     fi
-    # Requests are the lines "connection:<:sequence: length: name ...".
+    # Requests are the lines "connection:<:sequence: length: name ...", counted from the
+    # first image on: what comes before it is the setting up of the window. Without an image
+    # (the pixels go by some other request) all of them count.
     awk -v frames="$frames" -v bpp="${bytes[$1]}" '
         function field(name,   at, rest) {
             at = index($0, " " name "=")
             if (at == 0) return 0
             rest = substr($0, at + length(name) + 2)
             return rest + 0
-        }
-        /^[0-9]+:<:/ {
-            split($0, part, ":")
-            requests++
-            wire += part[4] + 0
         }
         /MIT-SHM-Request\([0-9]+,3\): PutImage / {
             images++
@@ -162,25 +171,42 @@ counted() {
             images++
             pixels += field("width") * field("height")
         }
-        /: Request\(70\): PolyFillRectangle / { fills += gsub(/\{x=/, "&") }
+        images && /: Request\(70\): PolyFillRectangle / { fills += gsub(/\{x=/, "&") }
+        /^[0-9]+:<:/ {
+            split($0, part, ":")
+            all++
+            all_wire += part[4] + 0
+            if (images) {
+                requests++
+                wire += part[4] + 0
+            }
+        }
         END {
+            if (!images) {
+                requests = all
+                wire = all_wire
+            }
             printf "%.2f %.0f %.2f %.2f %.0f\n", images / frames, pixels * bpp / frames,
                 fills / frames, requests / frames, wire / frames
         }' "$work/trace" >"$work/counted"
 }
 
-echo "Presenting at 16 bits against 24 bits: the saver on a 1280 x 1024 Xvfb of each depth, 30 frames"
-echo "a second, taking turns; per painted frame, over $seconds s each (CPU after the first second)."
-echo "Target: the 16-bit median at most 1.0 times the 24-bit one."
+echo "Presenting at 16 bits against 24 bits: the saver on a 1280 x 1024 Xvfb of each depth, 30 frames a"
+echo "second, $rounds rounds of $seconds s taking turns; per painted frame, the middle of the rounds' figures, and"
+echo "the CPU after each round's first second. Target: the 16-bit median at most 1.0 times the 24-bit one."
 status=0
 for mode in window full; do
+    for round in $(seq "$rounds"); do
+        # Each depth goes first in every other round.
+        order="24 16"
+        [ $((round % 2)) -eq 0 ] && order="16 24"
+        for depth in $order; do
+            timed "$depth" "$mode" || status=1
+        done
+    done
     declare -A result=()
-    for depth in 24 16; do
-        if timed "$depth" "$mode"; then
-            result[$depth]=$(cat "$work/timed")
-        else
-            status=1
-        fi
+    for depth in 16 24; do
+        [ -s "$work/timed-$depth-$mode" ] && result[$depth]=$(rounds_of "$work/timed-$depth-$mode")
     done
     if [ -n "${result[16]:-}" ] && [ -n "${result[24]:-}" ]; then
         awk -v mode="$mode" -v s="${result[16]}" -v b="${result[24]}" 'BEGIN {
@@ -204,8 +230,8 @@ if [ "$counting" != yes ]; then
     echo "What reaches the X server per frame: not counted ($counting)."
     exit $status
 fi
-echo "What reaches the X server per painted frame, through xtrace, ${counted_seconds} s of each:"
-echo "images put, their pixels' bytes, rectangles filled, requests, and bytes on the wire."
+echo "What reaches the X server per painted frame, through xtrace, ${counted_seconds} s of each, from the first"
+echo "image on: images put, their pixels' bytes, rectangles filled, requests, and bytes on the wire."
 for mode in window full; do
     declare -A count=()
     for depth in 24 16; do
@@ -223,6 +249,8 @@ for mode in window full; do
         images = deep[1] > 0 ? sixteen[1] / deep[1] : 0
         pixels = deep[2] > 0 ? sixteen[2] / deep[2] : 0
         verdict = sixteen[1] <= deep[1] ? "met" : "OVER TARGET"
+        if (deep[1] == 0 || sixteen[1] == 0)
+            verdict = "no image seen at one depth: the pixels go by requests this does not know"
         printf line, where, 24, deep[1], deep[2], deep[3], deep[4], deep[5]
         printf line, "", 16, sixteen[1], sixteen[2], sixteen[3], sixteen[4], sixteen[5]
         printf "%-17s ratio 16 / 24: images %.2f (target at most 1.0): %s; pixel bytes %.2f\n", "",
