@@ -121,7 +121,7 @@ timed() {
     read -r frames median p99 _ <<<"$figures"
     awk -v s="$begin" -v e="$end" -v f="$frames" -v m="$median" -v p="$p99" '
         NR == FNR { before[$1] = $2; next } { ran += $2 - before[$1] }
-        END { printf "%d %s %s %d %.6f\n", f, m, p, ran, e - s }' \
+        END { printf "%d %s %s %.0f %.6f\n", f, m, p, ran, e - s }' \
         "$work/before" "$work/after" >>"$work/timed-$1-$2"
 }
 
