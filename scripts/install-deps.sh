@@ -12,7 +12,8 @@ test=(libgtest-dev libgmock-dev xvfb xauth xdotool imagemagick x11-utils python3
     clang libclang-rt-dev xclip libx11-dev x11-apps xfonts-base debhelper dpkg-dev lintian appstream binutils ffmpeg
     xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils openbox i3-wm xfwm4 xfce4-panel
     sway grim swayidle wtype patchelf dbus-x11 strace jq)
-bench=(libbenchmark-dev dpkg-dev xvfb xauth x11-utils xscreensaver-data-extra xdotool openbox imagemagick)
+bench=(libbenchmark-dev dpkg-dev xvfb xauth x11-utils xscreensaver-data-extra xdotool openbox imagemagick
+    xtrace sway grim patchelf)
 deb=(build-essential debhelper dpkg-dev lintian)
 distro=(debootstrap iproute2 dpkg-dev diffoscope-minimal)
 
