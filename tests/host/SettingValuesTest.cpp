@@ -103,14 +103,21 @@ struct ScreenWatch {
         return changed.wait_for(guard, timeout, predicate);
     }
 
-    // Whether the drawing thread has begun: it first fills the whole buffer, the last byte
-    // included. Read while the screen is open only.
+    // Whether the drawing thread has begun: it first fills the whole buffer with 128, the
+    // last byte included, over the zeros a new screen opens with, and then draws rings of
+    // other values. Either shows: a picture drawn whole before the first look may have put
+    // a 0 into the last byte again. Read while the screen is open only.
     bool Drawn()
     {
         std::lock_guard<std::mutex> guard(lock);
         if (frameBuffer == nullptr)
             return false;
-        return Pixel(frameSize - 1) != 0;
+        if (Pixel(frameSize - 1) != 0)
+            return true;
+        for (size_t offset = 0; offset < frameSize; offset++)
+            if (Pixel(offset) != 0 && Pixel(offset) != 128)
+                return true;
+        return false;
     }
 
     // Whether the first picture has reached all four corners, which its last rings draw:
