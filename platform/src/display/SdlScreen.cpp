@@ -22,6 +22,9 @@ const int kFallbackRefreshRate = 30;
 
 // X says nothing when DPMS powers the screen off or on: it is asked this often.
 constexpr auto kPowerCheckInterval = std::chrono::seconds(1);
+// A compositor that asks for no frame for this long shows none of the screen's windows: the
+// threads that draw are held until it asks again.
+constexpr auto kUnaskedForLong = std::chrono::milliseconds(500);
 
 } // namespace
 
@@ -334,6 +337,26 @@ void SdlScreen::SetHidden(Hidden reason, bool hidden)
     }
 }
 
+bool SdlScreen::AllWaiting() const
+{
+    return painter_->TargetOf().Waiting()
+        && std::all_of(more_.begin(), more_.end(),
+            [](const MoreWindow& more) { return more.painter->TargetOf().Waiting(); });
+}
+
+void SdlScreen::FollowFrameRequests(UIClock::time_point now)
+{
+    // The loop comes round at every event of the display, the compositor's asking among
+    // them: a window that is asked again is drawn again at once.
+    if ((hidden_ & kNotAsked) != 0) {
+        if (!AllWaiting())
+            SetHidden(kNotAsked, false);
+        return;
+    }
+    if (unshown_ && now - unshownSince_ >= kUnaskedForLong && AllWaiting())
+        SetHidden(kNotAsked, true);
+}
+
 void SdlScreen::CheckPower(UIClock::time_point now)
 {
     if (!visibilityWatched_ || now < nextPowerCheck_)
@@ -349,6 +372,7 @@ UIClock::time_point SdlScreen::Tick(UIClock::time_point now)
     if (!shown_ || stopped_)
         return UIClock::time_point::max();
     CheckPower(now);
+    FollowFrameRequests(now);
     if (hidden_ != 0) {
         // Only a screen powered off is looked at again by the clock; the rest X reports.
         return hidden_ == kPoweredOff ? nextPowerCheck_ : UIClock::time_point::max();
@@ -400,6 +424,8 @@ void SdlScreen::Present()
     for (MoreWindow& more : more_)
         painted |= more.painter->Paint(frameBuffer_, width_, height_, redraw_, nullptr);
     // Shown nowhere (the compositor has not asked for a frame yet): tried again next turn.
+    if (!painted && !unshown_)
+        unshownSince_ = UIClock::now();
     unshown_ = !painted;
     if (unshown_)
         return;

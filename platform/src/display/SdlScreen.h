@@ -69,7 +69,8 @@ protected:
         kUnmapped = 1,
         kMinimized = 2,
         kCovered = 4,   // by other windows, whole
-        kPoweredOff = 8 // the screen, by DPMS
+        kPoweredOff = 8, // the screen, by DPMS
+        kNotAsked = 16   // a compositor asks for no frames (a hidden workspace or output)
     };
     void SetHidden(Hidden reason, bool hidden);
 
@@ -84,6 +85,8 @@ private:
     void HandleEvent(const SDL_Event& event) final;
     void FollowVisibility(const SDL_Event& event);
     void CheckPower(UIClock::time_point now);
+    bool AllWaiting() const;
+    void FollowFrameRequests(UIClock::time_point now);
     UIClock::time_point Tick(UIClock::time_point now) final;
     void Present();
 
@@ -107,6 +110,8 @@ private:
     bool shown_ = false;
     bool redraw_ = true;
     bool unshown_ = false; // a change that the painter could not draw yet: tried again
+    // Since when the display has wanted no frame while one waited to be shown.
+    UIClock::time_point unshownSince_ {};
     bool stopped_ = false;
     SDL_Window* window_ = nullptr;
     std::unique_ptr<Compose> painter_;

@@ -68,6 +68,9 @@ public:
     virtual bool Begin(int width, int height, TargetBuffer* buffer) = 0;
     // Shows what changed since the last present. False when nothing could be shown.
     virtual bool Present(const TargetChanges& changes) = 0;
+    // Whether the display has asked for no frame since the last present: a compositor does
+    // not ask while nothing of the window can be seen.
+    virtual bool Waiting() { return false; }
 
     // New colours, for a display that shows the palette itself (an 8-bit colormap). True when
     // it took them: the pixels drawn keep their indices and show the new colours at once.

@@ -53,6 +53,8 @@ public:
         return buffers_->Show(shown, changes.rects, changes.count);
     }
 
+    bool Waiting() override { return !buffers_->FrameWanted(); }
+
 private:
     SDL_Window* const window_;
     const std::unique_ptr<WaylandBuffers> buffers_;
