@@ -10,7 +10,6 @@
 #include "video/ScreenPainter.h"
 #include "video/XWindowImage.h"
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,11 +33,6 @@ struct XWindowInfo {
 
 // False where the window is not an X window, or its attributes cannot be read.
 bool GetXWindowInfo(SDL_Window* window, XWindowInfo* info);
-
-// Runs `requests` on `display` and waits for their answers, with any X error they cause
-// ignored: for giving back what a window's owner may have freed meanwhile (its colormap, the
-// window itself), where Xlib's default handler would end the process.
-void RunIgnoringXErrors(_XDisplay* display, const std::function<void()>& requests);
 
 // Whether the window's pixels are their colours, channel by channel: TrueColor, or
 // DirectColor, which SDL prefers and gives a colormap of straight ramps.

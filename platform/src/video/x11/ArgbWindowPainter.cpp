@@ -1,5 +1,6 @@
 #include "video/ArgbWindowPainter.h"
 
+#include "video/XErrorTrap.h"
 #include "video/XImagePainter.h"
 #include "video/XWindowImage.h"
 

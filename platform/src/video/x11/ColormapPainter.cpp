@@ -13,6 +13,7 @@
 // root ours is only installed; when the server frees it with our connection, it installs the
 // default colormap again by itself.
 #include "video/FrameConversion.h"
+#include "video/XErrorTrap.h"
 #include "video/XImagePainter.h"
 
 #include <vector>

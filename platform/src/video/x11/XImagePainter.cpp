@@ -35,25 +35,6 @@ bool GetXWindowInfo(SDL_Window* window, XWindowInfo* info)
     return true;
 }
 
-namespace {
-
-int IgnoreXError(Display*, XErrorEvent*)
-{
-    return 0;
-}
-
-} // namespace
-
-void RunIgnoringXErrors(Display* display, const std::function<void()>& requests)
-{
-    // Errors of earlier requests still go to the handler in place.
-    XSync(display, False);
-    auto previous = XSetErrorHandler(IgnoreXError);
-    requests();
-    XSync(display, False);
-    XSetErrorHandler(previous);
-}
-
 bool IsDirectColour(const XWindowInfo& info)
 {
     return info.visualClass == TrueColor || info.visualClass == DirectColor;
