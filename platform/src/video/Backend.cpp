@@ -67,6 +67,7 @@ bool SdlSetFullScreen(SDL_Window* window, bool enable, SDL_Rect*)
 const Backend kNoBackend = [] {
     Backend none = ServedBySdl(BackendKind::kNone, "");
     none.handles = [](SDL_Window*) { return NativeHandles {}; };
+    none.setFullScreen = [](SDL_Window*, bool, SDL_Rect*) { return false; };
     none.monitors = [](SDL_Window*) { return std::vector<SDL_Rect> {}; };
     return none;
 }();
