@@ -15,8 +15,8 @@ void EndX11();
 const Backend& WaylandBackend();
 
 // A table that SDL serves alone, for a backend to fill in what it does itself: SDL's account
-// of the window (SDL_GetWindowWMInfo), its own full screen, the displays SDL knows, no child
-// windows, no word of monitors but SDL's events, no connection to sleep on.
+// of the window (its window-manager info), its own full screen, the displays SDL knows, no
+// child windows, no word of monitors but SDL's events, no connection to sleep on.
 Backend ServedBySdl(BackendKind kind, const char* driver);
 
 // The displays SDL read when its video started, or followed since.
