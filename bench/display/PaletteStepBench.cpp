@@ -8,8 +8,8 @@
 // fails nothing.
 
 #include "Compose.h"
+#include "video/Backend.h"
 #include "video/Target.h"
-#include "video/XVisualChoice.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -95,15 +95,14 @@ double MeasureSteps(int depth)
     setenv("DISPLAY", server.display.c_str(), 1);
     double median = -1;
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    platform::ChooseXVisual();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::printf("depth %d: %s\n", depth, SDL_GetError());
+    std::string error;
+    if (!platform::StartVideoBackend(&error)) {
+        std::printf("depth %d: %s\n", depth, error.c_str());
         StopXvfb(server);
         return -1;
     }
     SDL_Window* window = SDL_CreateWindow("bench", 0, 0, 1280, 1024,
         SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
-    std::string error;
     std::unique_ptr<platform::Target> target = window != nullptr
         ? platform::MakeScreenTarget(window, true, &error)
         : nullptr;
@@ -148,7 +147,7 @@ double MeasureSteps(int depth)
     painter.reset();
     if (window != nullptr)
         SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    platform::StopVideoBackend();
     SDL_ResetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID);
     StopXvfb(server);
     return median;

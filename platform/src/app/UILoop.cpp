@@ -2,9 +2,7 @@
 
 #include "app/UILoop.h"
 
-#include <platform/QuotedText.h>
-#include "video/XConnectionLoss.h"
-#include "video/XVisualChoice.h"
+#include "video/Backend.h"
 
 #include <poll.h>
 #include <pthread.h>
@@ -17,15 +15,10 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <deque>
 #include <mutex>
 #include <thread>
 #include <vector>
-
-// Last: Xlib's macros (None, Bool, Status ...) would clash with the names above.
-#include <SDL_syswm.h>
-#include <X11/Xlib.h>
 
 namespace platform {
 
@@ -44,23 +37,6 @@ constexpr auto kLongestEventInterval = std::chrono::milliseconds(20);
 constexpr const char* kWindowClass = "whirlpane";
 
 std::atomic<bool> gLeftToProcessEnd { false };
-
-bool IsHeadlessDriver(const char* name)
-{
-    return name != nullptr
-        && (std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0
-            || std::strcmp(name, "evdev") == 0);
-}
-
-// Wayland's socket lives in XDG_RUNTIME_DIR unless WAYLAND_DISPLAY names it in full; without
-// either there is nothing to connect to, and trying only makes libwayland complain.
-bool MayHaveCompositor(const char* driver)
-{
-    if (std::strcmp(driver, "wayland") != 0)
-        return true;
-    const char* socket = std::getenv("WAYLAND_DISPLAY");
-    return std::getenv("XDG_RUNTIME_DIR") != nullptr || (socket != nullptr && socket[0] == '/');
-}
 
 // A piece of work handed to the UI thread by another thread, which waits for `done`.
 struct Task {
@@ -128,9 +104,9 @@ private:
 
     std::vector<UIClient*> clients_;
     int videoUsers_ = 0;
-    // While set, the loop sleeps on this X display's connection and on wakeFd_, which work
+    // While set, the loop sleeps on the display's connection and on wakeFd_, which work
     // from other threads pokes, instead of on wake_: it then wakes for input as it comes.
-    Display* watched_ = nullptr;
+    DisplayWait watched_;
     int wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     int hostLoopDepth_ = 0;
     bool inputSeen_ = false;
@@ -259,7 +235,7 @@ void UILoop::Serve(std::unique_lock<std::mutex>& lock, Stop stop)
 
         if (!tasks_.empty() || stop())
             continue;
-        if (watched_ != nullptr) {
+        if (watched_.fd >= 0) {
             lock.unlock();
             SleepOnDisplay(next);
             lock.lock();
@@ -287,10 +263,10 @@ void UILoop::SleepOnDisplay(UIClock::time_point until)
     // this turn or while a flush waited for the server), or that SDL made of it, would not
     // show on the connection: another turn first. This flushes, then takes in whatever
     // waits on the connection, without blocking.
-    if (XEventsQueued(watched_, QueuedAfterFlush) > 0
+    if (CurrentBackend().eventsQueued(watched_.connection)
         || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
         return;
-    pollfd fds[2] = { { ConnectionNumber(watched_), POLLIN, 0 }, { wakeFd_, POLLIN, 0 } };
+    pollfd fds[2] = { { watched_.fd, POLLIN, 0 }, { wakeFd_, POLLIN, 0 } };
     timespec timeout {};
     timespec* bound = nullptr;
     if (until != UIClock::time_point::max()) {
@@ -307,7 +283,7 @@ void UILoop::SleepOnDisplay(UIClock::time_point until)
     // A connection that fails is for Xlib to report at the next turn; the loop looks at
     // its events by the clock again meanwhile, rather than spin on it.
     if ((fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0)
-        watched_ = nullptr;
+        watched_ = {};
 }
 
 UIClock::time_point UILoop::Turn()
@@ -332,7 +308,7 @@ UIClock::time_point UILoop::Turn()
     UIClock::time_point now = UIClock::now();
     UIClock::time_point next = UIClock::time_point::max();
     forEachClient([&](UIClient* client) { next = std::min(next, client->Tick(now)); });
-    if (videoUsers_ > 0 && watched_ == nullptr && next > now + kLongestEventInterval)
+    if (videoUsers_ > 0 && watched_.fd < 0 && next > now + kLongestEventInterval)
         next = now + kEventInterval;
 
     // The saver's screen reports input and the loss of its window here, after every client
@@ -379,55 +355,6 @@ bool IsSet(const char* variable)
     return value != nullptr && *value != '\0';
 }
 
-// SDL tries X first. A Wayland session without X (no DISPLAY) is served by Wayland at once,
-// without asking Xlib for a display that is not there.
-std::vector<const char*> VideoDriversToTry()
-{
-    std::vector<const char*> drivers;
-    for (int i = 0; i < SDL_GetNumVideoDrivers(); i++) {
-        const char* name = SDL_GetVideoDriver(i);
-        if (name != nullptr && !IsHeadlessDriver(name) && MayHaveCompositor(name))
-            drivers.push_back(name);
-    }
-    if (IsSet("WAYLAND_DISPLAY") && !IsSet("DISPLAY"))
-        std::stable_partition(drivers.begin(), drivers.end(),
-            [](const char* name) { return std::strcmp(name, "wayland") == 0; });
-    return drivers;
-}
-
-// Starts SDL's video with the driver named, or with the one SDL_VIDEODRIVER names where it
-// is null. Xlib's handler for a lost connection goes in place before an X connection opens,
-// and only then: a Wayland display has nothing of X.
-bool InitVideoWith(const char* name)
-{
-    const char* driver = name != nullptr ? name : std::getenv("SDL_VIDEODRIVER");
-    // SDL_VIDEODRIVER may list several.
-    if (driver != nullptr && std::strstr(driver, "x11") != nullptr) {
-        CatchXConnectionLoss();
-        ChooseXVisual();
-    }
-    if (name != nullptr)
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, name);
-    bool opened = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    if (name != nullptr)
-        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
-    return opened;
-}
-
-// Names the displays that were tried, as the user set them; what each of SDL's drivers
-// said about it tells the user nothing more.
-std::string NoDisplayMessage()
-{
-    std::vector<std::string> tried;
-    if (IsSet("DISPLAY"))
-        tried.push_back("the X display " + QuotedText(std::getenv("DISPLAY")));
-    if (IsSet("WAYLAND_DISPLAY"))
-        tried.push_back("the Wayland display " + QuotedText(std::getenv("WAYLAND_DISPLAY")));
-    if (tried.empty())
-        return "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
-    return "cannot open " + tried[0] + (tried.size() > 1 ? " nor " + tried[1] : "");
-}
-
 // With no session bus to find, libdbus starts one for SDL (dbus-launch's autolaunch on an X
 // display), and that bus outlives the process: a saver started many times a day would leave
 // a dbus-daemon behind each time. Any address set stops the autolaunch; one that names no
@@ -444,40 +371,6 @@ void KeepSessionBusFromStarting()
         && bus.st_uid == getuid())
         return;
     setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
-}
-
-// Left to itself, SDL falls back to its offscreen driver when there is no display, and the
-// saver would run on, invisible. Try the real drivers one by one instead, unless the user
-// named one; refuse the drivers that show nothing either way.
-bool StartVideo(std::string* error)
-{
-    const char* named = std::getenv("SDL_VIDEODRIVER");
-    if (named != nullptr && *named != '\0') {
-        if (!InitVideoWith(nullptr)) {
-            *error = std::string("cannot open a display with SDL's ") + named
-                + " driver: " + SDL_GetError();
-            return false;
-        }
-    } else {
-        bool opened = false;
-        for (const char* name : VideoDriversToTry()) {
-            opened = InitVideoWith(name);
-            if (opened)
-                break;
-        }
-        if (!opened) {
-            *error = NoDisplayMessage();
-            return false;
-        }
-    }
-
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (IsHeadlessDriver(driver)) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        *error = std::string("no display: SDL's ") + driver + " driver shows nothing";
-        return false;
-    }
-    return true;
 }
 
 bool UILoop::AcquireVideo(std::string* error)
@@ -498,7 +391,7 @@ bool UILoop::AcquireVideo(std::string* error)
     setenv("SDL_VIDEO_X11_WMCLASS", kWindowClass, 0);
     setenv("SDL_VIDEO_WAYLAND_WMCLASS", kWindowClass, 0);
     KeepSessionBusFromStarting();
-    if (!StartVideo(error))
+    if (!StartVideoBackend(error))
         return false;
 
     if (!SoftwareRenderingKnown() && MachineHasGraphicsDevice()) {
@@ -506,8 +399,7 @@ bool UILoop::AcquireVideo(std::string* error)
         // idle threads of its own, for as long as SDL's connection to the display lasts. A
         // fresh connection sheds them.
         UseSoftwareRendering();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        if (!StartVideo(error))
+        if (!RestartVideoBackend(error))
             return false;
     }
     // On X the window's surface is then the window's own shared-memory image. Wayland has
@@ -525,18 +417,18 @@ bool UILoop::AcquireVideo(std::string* error)
 void UILoop::ReleaseVideo()
 {
     if (videoUsers_ > 0 && --videoUsers_ == 0) {
-        watched_ = nullptr;
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        watched_ = {};
+        StopVideoBackend();
     }
 }
 
 void UILoop::WaitOnDisplayOf(SDL_Window* window)
 {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (wakeFd_ >= 0 && videoUsers_ > 0 && SDL_GetWindowWMInfo(window, &info)
-        && info.subsystem == SDL_SYSWM_X11)
-        watched_ = info.info.x11.display;
+    if (wakeFd_ < 0 || videoUsers_ == 0)
+        return;
+    DisplayWait wait = CurrentBackend().waitOn(window);
+    if (wait.fd >= 0)
+        watched_ = wait;
 }
 
 } // namespace
@@ -598,8 +490,7 @@ void RemoveUIClient(UIClient* client)
 
 bool WindowSurfaceNeedsGL()
 {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    return driver != nullptr && std::strcmp(driver, "wayland") == 0;
+    return CurrentBackend().surfaceNeedsGL;
 }
 
 bool AcquireVideo(std::string* error)

@@ -1,10 +1,11 @@
 #include "ForeignWindowScreen.h"
 
+#include "video/Backend.h"
 #include "video/XErrorTrap.h"
+#include "video/XSideConnection.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 // Last: Xlib's macros (None, Bool, Status ...) would clash with the names above.
 #include <SDL_syswm.h>
@@ -40,11 +41,12 @@ ForeignWindowScreen::~ForeignWindowScreen()
     Close();
 }
 
-// Asked on a connection of its own, before SDL is handed the window: SDL takes the window's
-// attributes without looking whether the request failed.
+// Asked before SDL is handed the window, which SDL takes the attributes of without looking
+// whether the request failed; on the backend's own connection, as SDL names its own only
+// through a window.
 bool ForeignWindowScreen::CheckWindow(std::string* error)
 {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = XSideConnection();
     if (display == nullptr) {
         *error = "cannot connect to the X display \"" + DisplayName() + "\"";
         return false;
@@ -54,7 +56,6 @@ bool ForeignWindowScreen::CheckWindow(std::string* error)
     watching_ = true;
     XWindowAttributes attributes;
     bool exists = XGetWindowAttributes(display, xWindow_, &attributes) != 0;
-    XCloseDisplay(display);
     if (!exists) {
         *error = "there is no window " + WindowName(xWindow_) + " on the X display \""
             + DisplayName() + "\"";
@@ -69,10 +70,10 @@ bool ForeignWindowScreen::CheckWindow(std::string* error)
 
 SDL_Window* ForeignWindowScreen::MakeWindow(const char*, bool* software, std::string* error)
 {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver == nullptr || std::strcmp(driver, "x11") != 0) {
+    const Backend& backend = CurrentBackend();
+    if (backend.kind != BackendKind::kX11) {
         *error = std::string("drawing into an X window needs SDL's x11 video driver, not ")
-            + (driver != nullptr ? driver : "none");
+            + (*backend.driver != '\0' ? backend.driver : "none");
         return nullptr;
     }
     if (!CheckWindow(error))
@@ -88,14 +89,12 @@ SDL_Window* ForeignWindowScreen::MakeWindow(const char*, bool* software, std::st
         return nullptr;
     }
 
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+    display_ = backend.handles(window).xDisplay;
+    if (display_ == nullptr) {
         *error = "cannot draw into window " + WindowName(xWindow_) + ": " + SDL_GetError();
         SDL_DestroyWindow(window);
         return nullptr;
     }
-    display_ = info.info.x11.display;
 
     // SDL asks for no events on a window it did not make: without these it would never
     // learn of new sizes, of parts to draw again, or of the window's end.

@@ -67,16 +67,4 @@ std::vector<SDL_Rect> PicturePlaces(int width, int height, const std::vector<SDL
     return places;
 }
 
-std::vector<SDL_Rect> DisplayBounds()
-{
-    std::vector<SDL_Rect> bounds;
-    int count = SDL_GetNumVideoDisplays();
-    for (int i = 0; i < count; i++) {
-        SDL_Rect rect;
-        if (SDL_GetDisplayBounds(i, &rect) == 0)
-            bounds.push_back(rect);
-    }
-    return bounds;
-}
-
 } // namespace platform

@@ -25,7 +25,4 @@ MonitorLayout LayOutMonitors(const std::vector<SDL_Rect>& monitors);
 std::vector<SDL_Rect> PicturePlaces(int width, int height, const std::vector<SDL_Rect>& areas,
     int outWidth, int outHeight);
 
-// The bounds of every display SDL knows, on the UI thread.
-std::vector<SDL_Rect> DisplayBounds();
-
 } // namespace platform

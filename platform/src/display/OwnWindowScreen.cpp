@@ -2,15 +2,13 @@
 
 #include "ApplicationTitle.h"
 #include "MonitorLayout.h"
-#include "video/WaylandConnectionLoss.h"
+#include "video/Backend.h"
 #include "video/WindowWithoutGL.h"
 #include "video/XInputGrab.h"
-#include "video/XMonitors.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 namespace platform {
 
@@ -43,8 +41,8 @@ SDL_Window* OwnWindowScreen::MakeWindow(const char*, bool*, std::string* error)
         style_.height };
     if (style_.resizable)
         flags |= SDL_WINDOW_RESIZABLE;
-    const char* driver = SDL_GetCurrentVideoDriver();
-    overX_ = style_.fullScreen && driver != nullptr && std::strcmp(driver, "x11") == 0;
+    const Backend& backend = CurrentBackend();
+    overX_ = style_.fullScreen && backend.kind == BackendKind::kX11;
     areas_.clear();
     if (overX_) {
         // As X screen savers do: one window over every monitor that no window manager
@@ -52,7 +50,7 @@ SDL_Window* OwnWindowScreen::MakeWindow(const char*, bool*, std::string* error)
         // taken (XInputGrab.h). Measured under openbox, i3 and xfwm4 with its panel, each of
         // which handles full screen over several monitors its own way, or not at all.
         flags |= SDL_WINDOW_BORDERLESS;
-        MonitorLayout layout = LayOutMonitors(DisplayBounds());
+        MonitorLayout layout = LayOutMonitors(backend.monitors(nullptr));
         if (layout.areas.empty())
             layout.bounds = SDL_Rect { 0, 0, style_.width, style_.height };
         place = layout.bounds;
@@ -75,7 +73,7 @@ SDL_Window* OwnWindowScreen::MakeWindow(const char*, bool*, std::string* error)
         *error = std::string("cannot create the screen's window: ") + SDL_GetError();
     else if (overX_) {
         covered_ = place;
-        WatchXMonitors(window);
+        backend.watchMonitors(window);
     }
     return window;
 }
@@ -132,7 +130,7 @@ void OwnWindowScreen::ReleaseWindow()
 
 bool OwnWindowScreen::WindowLost()
 {
-    EndIfWaylandConnectionLost(Window());
+    CurrentBackend().endIfConnectionLost(Window());
     if (overX_ && !grab_.Complete() && !grabReported_)
         TakeInput();
     return false;
@@ -142,8 +140,7 @@ void OwnWindowScreen::FollowMonitors()
 {
     // A monitor came or went (SDL follows RandR): the window spans the monitors there are
     // now, each with its picture, and nothing is drawn where none is any more.
-    std::vector<SDL_Rect> monitors = XMonitorBounds(Window());
-    MonitorLayout layout = LayOutMonitors(monitors.empty() ? DisplayBounds() : monitors);
+    MonitorLayout layout = LayOutMonitors(CurrentBackend().monitors(Window()));
     if (layout.areas.empty())
         return;
     std::vector<SDL_Rect> areas = layout.areas.size() > 1 ? layout.areas : std::vector<SDL_Rect> {};
@@ -208,7 +205,7 @@ void OwnWindowScreen::WindowEvent(const SDL_Event& event)
             RemakeMoreWindows();
         break;
     case SDL_SYSWMEVENT:
-        if (overX_ && IsXMonitorChange(event, Window()))
+        if (overX_ && CurrentBackend().isMonitorChange(event, Window()))
             FollowMonitors();
         break;
     case SDL_WINDOWEVENT:

@@ -2,10 +2,9 @@
 
 #include "Canvas.h"
 #include "Input.h"
+#include "video/Backend.h"
 #include "video/DisplayFormat.h"
-#include "video/WaylandConnectionLoss.h"
 #include "video/WindowWithoutGL.h"
-#include "video/XFullScreen.h"
 
 #include <View.h>
 #include <Window.h>
@@ -14,10 +13,6 @@
 #include <cmath>
 #include <cstring>
 #include <vector>
-
-// Last: Xlib's macros (None, Bool, Status ...) would clash with the names above.
-#include <SDL_syswm.h>
-#include <X11/Xlib.h>
 
 namespace platform {
 
@@ -143,23 +138,8 @@ void NativeWindow::SetFullScreen(bool enable)
     RunOnUIThread([&] {
         if (window_ == nullptr || enable == fullScreen_)
             return;
-        if (!IsX11Window(window_)) {
-            if (SDL_SetWindowFullscreen(window_, enable ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
-                fullScreen_ = enable;
-            return;
-        }
-        // On X without SDL's waits (XFullScreen.h): the window's own place is kept for its
-        // return.
-        int display = SDL_GetWindowDisplayIndex(window_);
-        SDL_Rect bounds;
-        if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds) != 0)
-            return;
-        if (enable) {
-            SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
-            SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
-        }
-        ChangeFullScreen(window_, enable, bounds, windowed_);
-        fullScreen_ = enable;
+        if (CurrentBackend().setFullScreen(window_, enable, &windowed_))
+            fullScreen_ = enable;
     });
 }
 
@@ -192,19 +172,13 @@ void NativeWindow::ApplySizeLimits()
 
 namespace {
 
-struct XArea {
-    int x, y;
-    unsigned width, height;
-};
-
-XArea ToXArea(BRect rect)
+SDL_Rect ToWindowArea(BRect rect)
 {
     int left = static_cast<int>(std::lround(rect.left));
     int top = static_cast<int>(std::lround(rect.top));
     int right = static_cast<int>(std::lround(rect.right));
     int bottom = static_cast<int>(std::lround(rect.bottom));
-    return { left, top, static_cast<unsigned>(std::max(right - left + 1, 1)),
-        static_cast<unsigned>(std::max(bottom - top + 1, 1)) };
+    return { left, top, std::max(right - left + 1, 1), std::max(bottom - top + 1, 1) };
 }
 
 } // namespace
@@ -217,22 +191,10 @@ unsigned long NativeWindow::EmbedXWindow(BView* view, std::string* error)
             *error = "the window is not shown";
             return;
         }
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) {
-            *error = "the window is not on an X11 display";
-            return;
-        }
-        Display* display = info.info.x11.display;
         BRect area = view->ConvertToWindow(view->Bounds());
-        XArea placed = ToXArea(area);
-        unsigned long black = BlackPixel(display, DefaultScreen(display));
-        // No events selected: clicks and moves over it go on to the window below, SDL's.
-        made = XCreateSimpleWindow(display, info.info.x11.window, placed.x, placed.y,
-            placed.width, placed.height, 0, black, black);
-        XMapWindow(display, made);
-        XSync(display, False);
-        embedded_.push_back({ view, made, area });
+        made = CurrentBackend().embedChild(window_, ToWindowArea(area), error);
+        if (made != 0)
+            embedded_.push_back({ view, made, area });
     });
     return made;
 }
@@ -241,36 +203,23 @@ unsigned long NativeWindow::XWindowId()
 {
     unsigned long id = 0;
     RunOnUIThread([&] {
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        if (window_ != nullptr && SDL_GetWindowWMInfo(window_, &info)
-            && info.subsystem == SDL_SYSWM_X11)
-            id = info.info.x11.window;
+        if (window_ != nullptr)
+            id = CurrentBackend().handles(window_).xWindow;
     });
     return id;
 }
 
 void NativeWindow::PlaceEmbeddedWindows()
 {
-    if (window_ == nullptr || embedded_.empty())
+    if (window_ == nullptr)
         return;
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11)
-        return;
-    bool moved = false;
     for (Embedded& child : embedded_) {
         BRect area = child.view->ConvertToWindow(child.view->Bounds());
         if (area == child.placed)
             continue;
-        XArea placed = ToXArea(area);
-        XMoveResizeWindow(info.info.x11.display, child.xWindow, placed.x, placed.y,
-            placed.width, placed.height);
+        CurrentBackend().placeChild(window_, child.xWindow, ToWindowArea(area));
         child.placed = area;
-        moved = true;
     }
-    if (moved)
-        XFlush(info.info.x11.display);
 }
 
 void NativeWindow::ForgetEmbedded(BView* view)
@@ -281,16 +230,11 @@ void NativeWindow::ForgetEmbedded(BView* view)
     RunOnUIThread([&] {
         if (window_ == nullptr)
             return;
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11)
-            return;
         for (const Embedded& child : embedded_) {
             if (child.view == view)
-                XDestroyWindow(info.info.x11.display, child.xWindow);
+                CurrentBackend().destroyChild(window_, child.xWindow);
         }
         embedded_.erase(std::remove_if(embedded_.begin(), embedded_.end(), gone), embedded_.end());
-        XFlush(info.info.x11.display);
     });
 }
 
@@ -335,7 +279,7 @@ void NativeWindow::HandleEvent(const SDL_Event& event)
 
 UIClock::time_point NativeWindow::Tick(UIClock::time_point now)
 {
-    EndIfWaylandConnectionLost(window_);
+    CurrentBackend().endIfConnectionLost(window_);
     // Input that found the window locked by another thread is handled once it is free.
     DeliverPendingInput(owner_);
     owner_->DrawIfDirty();

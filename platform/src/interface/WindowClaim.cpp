@@ -86,6 +86,9 @@ WindowClaim ClaimWindowKind(const std::string& kind)
     if (gDisplay != nullptr)
         return WindowClaim::kOurs;
     CatchXConnectionLoss();
+    // Not SDL's connection nor the video backend's: the claim is made on the host's thread
+    // before any video starts, outlives the windows, and closing its connection is what
+    // gives it up.
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr)
         return WindowClaim::kNoClaim;

@@ -1,10 +1,9 @@
 #include "video/DisplayFormat.h"
 
+#include "video/XSideConnection.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-
-#include <cstdlib>
-#include <cstring>
 
 namespace platform {
 
@@ -30,22 +29,18 @@ const char* VisualClassName(int visualClass)
     }
 }
 
-// The default visual of the X display SDL works on, asked on a connection of its own:
-// "the X display ":1" is 8 bits deep with a PseudoColor visual", or empty where that cannot
-// be told.
+// The default visual of the X display SDL works on, asked on the backend's own connection
+// (the window may not have been made): "the X display ":1" is 8 bits deep with a PseudoColor
+// visual", or empty where that cannot be told.
 std::string XVisual()
 {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver == nullptr || std::strcmp(driver, "x11") != 0)
-        return "";
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = XSideConnection();
     if (display == nullptr)
         return "";
     int screen = DefaultScreen(display);
     std::string described = "the X display \"" + std::string(DisplayString(display)) + "\" is "
         + std::to_string(DefaultDepth(display, screen)) + " bits deep with a "
         + VisualClassName(DefaultVisual(display, screen)->c_class) + " visual";
-    XCloseDisplay(display);
     return described;
 }
 

@@ -19,6 +19,7 @@ public:
     WindowOwner& operator=(const WindowOwner&) = delete;
 
     bool Connected() const { return display_ != nullptr; }
+    _XDisplay* Connection() const { return display_; }
 
     // A mapped window with a grey background (so that black bars can only be the screen's),
     // or an input-only one.

@@ -1,12 +1,19 @@
 // The X error handler that lets screens outlive their foreign windows: errors that name a
 // watched window are taken and noted, and so are errors about windows the connection did not
 // make; every other error still reaches the handler in place before, and so do errors about
-// a window of the connection's own no longer watched.
+// a window of the connection's own no longer watched. Requests run catching their errors
+// take every error of their own connection, and only those.
 #include "WindowOwner.h"
 #include "video/XErrorTrap.h"
 #include "XServer.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+// Last: Xlib's macros (None, Bool, Status ...) would clash with the names above.
+#include <X11/Xlib.h>
 
 using namespace display_test;
 
@@ -70,6 +77,71 @@ TEST(XErrorTrapTest, TakesTheErrorsAboutWindowsOfSomeoneElses)
     screen.Resize(own, 20, 20);
     EXPECT_EQ(RecordedXErrors(), std::vector<unsigned long> { own });
     platform::ForgetXWindow(watched);
+}
+
+TEST(XErrorTrapTest, RequestsRunCatchingErrorsTellWhetherTheyFailedAndKeepTheirErrors)
+{
+    RecordXErrors();
+    WindowOwner screen;
+    WindowOwner other;
+    ASSERT_TRUE(screen.Connected() && other.Connected());
+    Display* display = screen.Connection();
+    const unsigned long missing = 0x1ffff0;
+
+    const struct {
+        const char* what;
+        std::function<void()> requests;
+        bool succeeded;
+    } cases[] = {
+        { "none fails", [&] { XNoOp(display); }, true },
+        { "one fails", [&] { XFreePixmap(display, missing); }, false },
+        { "several fail", [&] {
+             XFreePixmap(display, missing);
+             XFreePixmap(display, missing + 1);
+         }, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(platform::RunCatchingXErrors(display, c.requests), c.succeeded);
+        EXPECT_TRUE(RecordedXErrors().empty());
+    }
+
+    // An error of a request made before, and one of another connection meanwhile, go on to
+    // the handler before as they would have.
+    XFreePixmap(display, missing);
+    EXPECT_TRUE(platform::RunCatchingXErrors(display, [&] { other.FreeMissingPixmap(missing + 2); }));
+    EXPECT_EQ(RecordedXErrors(), (std::vector<unsigned long> { missing, missing + 2 }));
+}
+
+// SDL's handler, set as its video starts, hands errors on to the one it found.
+XErrorHandler gFound = nullptr;
+int gHandedOn = 0;
+
+int HandOn(Display* display, XErrorEvent* error)
+{
+    gHandedOn++;
+    return gFound(display, error);
+}
+
+TEST(XErrorTrapTest, AHandlerThatHandsBackToOursEndsTheRoundInsteadOfGoingRoundForEver)
+{
+    RecordXErrors();
+    WindowOwner screen;
+    ASSERT_TRUE(screen.Connected());
+    unsigned long window = screen.MakeWindow(10, 10);
+    // Ours in place before SDL's video starts, and again after.
+    platform::WatchXWindow(window);
+    gFound = XSetErrorHandler(HandOn);
+    platform::WatchXWindow(window);
+
+    const unsigned long missing = 0x1ffff0;
+    testing::internal::CaptureStderr();
+    screen.FreeMissingPixmap(missing);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(gHandedOn, 1);
+    EXPECT_NE(said.find("X error: BadPixmap"), std::string::npos) << said;
+    platform::ForgetXWindow(window);
+    platform::ForgetXWindow(window);
 }
 
 } // namespace

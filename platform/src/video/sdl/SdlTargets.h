@@ -12,6 +12,10 @@ namespace platform {
 std::unique_ptr<Target> MakeRendererTarget(SDL_Window* window, Uint32 flags,
     std::string* error);
 
+// A GPU's renderer with vsync; where there is none, SDL is told to keep a window's surface
+// off GL, for the software path that follows.
+std::unique_ptr<Target> MakeAcceleratedTarget(SDL_Window* window, std::string* error);
+
 // The window's own surface, where its pixels are 2 or 4 bytes of direct colour.
 std::unique_ptr<Target> MakeSurfaceTarget(SDL_Window* window, std::string* error);
 

@@ -1,6 +1,7 @@
 #include "wayland/WaylandBuffers.h"
 
-#include <SDL_syswm.h>
+#include "video/Backend.h"
+
 #include <wayland-client.h>
 
 #include <sys/mman.h>
@@ -60,15 +61,12 @@ WaylandBuffers::~WaylandBuffers()
 
 std::unique_ptr<WaylandBuffers> WaylandBuffers::Make(SDL_Window* window, std::string* error)
 {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND
-        || info.info.wl.display == nullptr || info.info.wl.surface == nullptr) {
+    NativeHandles handles = CurrentBackend().handles(window);
+    if (handles.wlDisplay == nullptr || handles.wlSurface == nullptr) {
         *error = std::string("not a Wayland window (") + SDL_GetError() + ")";
         return nullptr;
     }
-    std::unique_ptr<WaylandBuffers> buffers(
-        new WaylandBuffers(info.info.wl.display, info.info.wl.surface));
+    std::unique_ptr<WaylandBuffers> buffers(new WaylandBuffers(handles.wlDisplay, handles.wlSurface));
     if (!buffers->Connect(error))
         return nullptr;
     return buffers;

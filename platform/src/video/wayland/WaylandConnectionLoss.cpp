@@ -1,26 +1,21 @@
-#include "video/WaylandConnectionLoss.h"
+#include "WaylandConnectionLoss.h"
 
-#include <SDL_syswm.h>
+#include "video/Backend.h"
+
 #include <wayland-client.h>
 
 #include <errno.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 namespace platform {
 
 void EndIfWaylandConnectionLost(SDL_Window* window)
 {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (window == nullptr || driver == nullptr || std::strcmp(driver, "wayland") != 0)
-        return;
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_WAYLAND
-        || info.info.wl.display == nullptr || wl_display_get_error(info.info.wl.display) == 0)
+    wl_display* display = CurrentBackend().handles(window).wlDisplay;
+    if (display == nullptr || wl_display_get_error(display) == 0)
         return;
     const char* name = std::getenv("WAYLAND_DISPLAY");
     std::string line = std::string(program_invocation_short_name) + ": lost the Wayland display";

@@ -1,6 +1,7 @@
 #include "x11/XColormap.h"
 
 #include "video/PixelFormat.h"
+#include "video/XErrorTrap.h"
 
 // Last: Xlib's macros (None, Bool, Status ...) would clash with the names above.
 #include <X11/Xlib.h>

@@ -1,4 +1,4 @@
-#include "video/XFullScreen.h"
+#include "XFullScreen.h"
 
 #include "XWindowOf.h"
 
@@ -14,11 +14,6 @@ Atom Intern(Display* display, const char* name)
 }
 
 } // namespace
-
-bool IsX11Window(SDL_Window* window)
-{
-    return FindXWindow(window).display != nullptr;
-}
 
 void ChangeFullScreen(SDL_Window* window, bool enable, const SDL_Rect& bounds,
     const SDL_Rect& windowed)

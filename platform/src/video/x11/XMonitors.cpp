@@ -1,4 +1,4 @@
-#include "video/XMonitors.h"
+#include "XMonitors.h"
 
 #include "XWindowOf.h"
 

@@ -1,4 +1,4 @@
-#include "video/XVisualChoice.h"
+#include "XVisualChoice.h"
 
 #include <SDL_hints.h>
 
@@ -30,18 +30,16 @@ VisualID PreferredVisual(Display* display)
 
 } // namespace
 
-void ChooseXVisual()
+void ChooseXVisual(Display* display)
 {
     // SDL's window hint, not its display's visual: SDL finds no display at all when that
     // is PseudoColor, having no pixel format for it. The user's variables win over a hint.
     SDL_ResetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID);
     if (std::getenv("SDL_VIDEO_X11_VISUALID") != nullptr)
         return;
-    Display* display = XOpenDisplay(nullptr);
     if (display == nullptr)
         return;
     VisualID visual = PreferredVisual(display);
-    XCloseDisplay(display);
     if (visual == 0)
         return;
     char id[32];

@@ -1,7 +1,8 @@
 #include "x11/XWindowFacts.h"
 
+#include "x11/XWindowOf.h"
+
 // Last: Xlib's macros (None, Bool, Status ...) would clash with the names above.
-#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -9,44 +10,24 @@ namespace platform {
 
 bool GetXWindowInfo(SDL_Window* window, XWindowInfo* info)
 {
-    SDL_SysWMinfo wm;
-    SDL_VERSION(&wm.version);
-    if (window == nullptr || !SDL_GetWindowWMInfo(window, &wm) || wm.subsystem != SDL_SYSWM_X11)
+    XWindowOf x = FindXWindow(window);
+    if (x.display == nullptr)
         return false;
     XWindowAttributes attributes;
-    if (XGetWindowAttributes(wm.info.x11.display, wm.info.x11.window, &attributes) == 0)
+    if (XGetWindowAttributes(x.display, x.window, &attributes) == 0)
         return false;
-    info->display = wm.info.x11.display;
-    info->window = wm.info.x11.window;
+    info->display = x.display;
+    info->window = x.window;
     info->visual = attributes.visual;
     info->visualClass = attributes.visual->c_class;
     info->depth = attributes.depth;
     info->colormapSize = attributes.visual->map_entries;
     info->colormap = attributes.colormap;
-    info->isRoot = attributes.root == wm.info.x11.window;
+    info->isRoot = attributes.root == x.window;
     info->masks[0] = attributes.visual->red_mask;
     info->masks[1] = attributes.visual->green_mask;
     info->masks[2] = attributes.visual->blue_mask;
     return true;
-}
-
-namespace {
-
-int IgnoreXError(Display*, XErrorEvent*)
-{
-    return 0;
-}
-
-} // namespace
-
-void RunIgnoringXErrors(Display* display, const std::function<void()>& requests)
-{
-    // Errors of earlier requests still go to the handler in place.
-    XSync(display, False);
-    auto previous = XSetErrorHandler(IgnoreXError);
-    requests();
-    XSync(display, False);
-    XSetErrorHandler(previous);
 }
 
 bool IsEightBitColormap(const XWindowInfo& info)

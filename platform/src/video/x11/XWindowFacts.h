@@ -4,8 +4,6 @@
 
 #include <SDL.h>
 
-#include <functional>
-
 struct _XDisplay;
 
 namespace platform {
@@ -24,11 +22,6 @@ struct XWindowInfo {
 
 // False where the window is not an X window, or its attributes cannot be read.
 bool GetXWindowInfo(SDL_Window* window, XWindowInfo* info);
-
-// Runs `requests` on `display` and waits for their answers, with any X error they cause
-// ignored: for giving back what a window's owner may have freed meanwhile (its colormap, the
-// window itself), where Xlib's default handler would end the process.
-void RunIgnoringXErrors(_XDisplay* display, const std::function<void()>& requests);
 
 // Whether the window's pixels are palette cells that we can own all 256 of: 8-bit
 // PseudoColor.

@@ -1,5 +1,7 @@
 #include "x11/XWindowImage.h"
 
+#include "video/XErrorTrap.h"
+
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
@@ -11,21 +13,6 @@
 #include <X11/extensions/XShm.h>
 
 namespace platform {
-
-namespace {
-
-// An X error during the attach (a server on another machine answers the query and then
-// cannot reach the segment) means the image goes by XPutImage; nothing else is expected
-// while the handler is in place.
-bool gAttachFailed = false;
-
-int NoteAttachError(Display*, XErrorEvent*)
-{
-    gAttachFailed = true;
-    return 0;
-}
-
-} // namespace
 
 struct XWindowImage::Shared {
     XShmSegmentInfo segment {};
@@ -93,13 +80,10 @@ bool XWindowImage::Share(void* visual, int depth)
     }
     if (shared_->segment.shmaddr != nullptr) {
         shared_->segment.readOnly = False;
-        XSync(display_, False);
-        gAttachFailed = false;
-        auto previous = XSetErrorHandler(NoteAttachError);
-        XShmAttach(display_, &shared_->segment);
-        XSync(display_, False);
-        XSetErrorHandler(previous);
-        shared_->attached = !gAttachFailed;
+        // A server on another machine answers the query and then cannot reach the segment:
+        // the image then goes by XPutImage.
+        shared_->attached = RunCatchingXErrors(
+            display_, [this] { XShmAttach(display_, &shared_->segment); });
     }
     // Marked for removal at once: the segment goes with the last process that has it.
     if (shared_->segment.shmid >= 0)

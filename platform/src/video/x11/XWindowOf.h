@@ -11,7 +11,7 @@ struct XWindowOf {
     Window window = 0;
 };
 
-// Both empty where the window is not an X window.
+// Both empty where the window is not an X window (the backend's handles, X11Backend.cpp).
 XWindowOf FindXWindow(SDL_Window* window);
 
 } // namespace platform

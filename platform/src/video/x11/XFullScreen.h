@@ -10,9 +10,6 @@
 
 namespace platform {
 
-// Whether the window lives on X, where the two below apply.
-bool IsX11Window(SDL_Window* window);
-
 // For a shown window: into full screen over `bounds`, or back to `windowed`.
 void ChangeFullScreen(SDL_Window* window, bool enable, const SDL_Rect& bounds,
     const SDL_Rect& windowed);
