@@ -83,7 +83,7 @@ void StopXvfb(const Server& server)
     waitpid(server.pid, &status, 0);
 }
 
-// The median time of one palette step, painted where the painter asks for it, or a negative
+// The median time of one palette step, painted where the composition asks for it, or a negative
 // number with the reason printed.
 double MeasureSteps(int depth)
 {
@@ -106,10 +106,10 @@ double MeasureSteps(int depth)
     std::unique_ptr<platform::Target> target = window != nullptr
         ? platform::MakeScreenTarget(window, true, &error)
         : nullptr;
-    std::unique_ptr<platform::Compose> painter = target != nullptr
+    std::unique_ptr<platform::Compose> compose = target != nullptr
         ? std::make_unique<platform::Compose>(std::move(target))
         : nullptr;
-    if (painter == nullptr) {
+    if (compose == nullptr) {
         std::printf("depth %d: %s\n", depth, window == nullptr ? SDL_GetError() : error.c_str());
     } else {
         SDL_SysWMinfo wm;
@@ -123,8 +123,8 @@ double MeasureSteps(int depth)
                 indices[y * kWidth + x] = static_cast<uint8>((x * 7 + y * 3) & 0xFF);
         }
         rgb_color palette[256] = {};
-        painter->SetPalette(palette);
-        painter->Paint(indices.data(), kWidth, kHeight, true, nullptr);
+        compose->SetPalette(palette);
+        compose->Paint(indices.data(), kWidth, kHeight, true, nullptr);
         XSync(display, False);
 
         std::vector<double> steps;
@@ -135,8 +135,8 @@ double MeasureSteps(int depth)
                 palette[i] = { v, static_cast<uint8>(255 - v), static_cast<uint8>(v * 3), 255 };
             }
             auto start = std::chrono::steady_clock::now();
-            if (painter->SetPalette(palette))
-                painter->Paint(indices.data(), kWidth, kHeight, false, nullptr);
+            if (compose->SetPalette(palette))
+                compose->Paint(indices.data(), kWidth, kHeight, false, nullptr);
             XSync(display, False);
             steps.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
                     .count());
@@ -144,7 +144,7 @@ double MeasureSteps(int depth)
         std::sort(steps.begin(), steps.end());
         median = steps[steps.size() / 2];
     }
-    painter.reset();
+    compose.reset();
     if (window != nullptr)
         SDL_DestroyWindow(window);
     platform::StopVideoBackend();

@@ -22,7 +22,7 @@ struct graphics_card_info {
 };
 
 namespace platform {
-class ScreenDisplay;
+class ScreenState;
 }
 
 class BWindowScreen : public BLooper {
@@ -48,6 +48,6 @@ protected:
     void Quit() override;
 
 private:
-    std::unique_ptr<platform::ScreenDisplay> display_;
+    std::unique_ptr<platform::ScreenState> display_;
     graphics_card_info cardInfo_;
 };

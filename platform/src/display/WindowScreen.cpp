@@ -8,7 +8,7 @@
 #include <mutex>
 #include <vector>
 
-#include "ScreenDisplay.h"
+#include "ScreenState.h"
 
 namespace platform {
 
@@ -42,18 +42,18 @@ static std::unique_ptr<ScreenPresenter> MakePresenter()
     return MakeDefaultPresenter();
 }
 
-ScreenDisplay::ScreenDisplay()
+ScreenState::ScreenState()
     : frameBuffer_(kScreenWidth * kScreenHeight, 0)
 {
     std::memset(palette_, 0, sizeof palette_);
 }
 
-ScreenDisplay::~ScreenDisplay()
+ScreenState::~ScreenState()
 {
     Close();
 }
 
-status_t ScreenDisplay::Open(const char* title, uint32 space)
+status_t ScreenState::Open(const char* title, uint32 space)
 {
     if (space != B_8_BIT_640x480)
         return B_BAD_VALUE;
@@ -73,13 +73,13 @@ status_t ScreenDisplay::Open(const char* title, uint32 space)
     return B_OK;
 }
 
-void ScreenDisplay::Show()
+void ScreenState::Show()
 {
     if (presenter_ != nullptr)
         presenter_->Show();
 }
 
-void ScreenDisplay::SetColors(const rgb_color* colors, int32 first, int32 last)
+void ScreenState::SetColors(const rgb_color* colors, int32 first, int32 last)
 {
     if (presenter_ == nullptr || colors == nullptr)
         return;
@@ -97,7 +97,7 @@ void ScreenDisplay::SetColors(const rgb_color* colors, int32 first, int32 last)
     presenter_->PaletteChanged(palette_);
 }
 
-void ScreenDisplay::Close()
+void ScreenState::Close()
 {
     if (presenter_ == nullptr)
         return;
@@ -109,7 +109,7 @@ void ScreenDisplay::Close()
 } // namespace platform
 
 BWindowScreen::BWindowScreen(const char* title, uint32 space, status_t* error, bool)
-    : display_(std::make_unique<platform::ScreenDisplay>())
+    : display_(std::make_unique<platform::ScreenState>())
 {
     std::memset(&cardInfo_, 0, sizeof cardInfo_);
     status_t status = display_->Open(title != nullptr ? title : "", space);

@@ -213,7 +213,7 @@ Backend ServedBySdl(BackendKind kind, const char* driver)
         .isMonitorChange = NoMonitorChange,
         .waitOn = NoWait,
         .eventsQueued = NothingQueued,
-        .makeScreenTarget = SdlScreenTarget,
+        .makeScreenTarget = WindowPresenterTarget,
         .makeWindowTarget = SdlWindowTarget,
     };
 }

@@ -13,10 +13,10 @@ namespace platform {
 const int kScreenWidth = 640;
 const int kScreenHeight = 480;
 
-class ScreenDisplay {
+class ScreenState {
 public:
-    ScreenDisplay();
-    ~ScreenDisplay();
+    ScreenState();
+    ~ScreenState();
 
     status_t Open(const char* title, uint32 space);
     void Show();

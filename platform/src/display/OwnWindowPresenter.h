@@ -1,7 +1,7 @@
 // A screen in a window of our own, full screen or not, which reports the user's input.
 #pragma once
 
-#include "SdlScreen.h"
+#include "WindowPresenter.h"
 #include "video/XInputGrab.h"
 
 namespace platform {
@@ -14,10 +14,10 @@ struct WindowStyle {
     int height;
 };
 
-class OwnWindowScreen final : public SdlScreen {
+class OwnWindowPresenter final : public WindowPresenter {
 public:
-    explicit OwnWindowScreen(const WindowStyle& style);
-    ~OwnWindowScreen() override;
+    explicit OwnWindowPresenter(const WindowStyle& style);
+    ~OwnWindowPresenter() override;
 
 private:
     SDL_Window* MakeWindow(const char* title, bool* software, std::string* error) override;

@@ -1,4 +1,4 @@
-#include "OwnWindowScreen.h"
+#include "OwnWindowPresenter.h"
 
 #include "ApplicationTitle.h"
 #include "MonitorLayout.h"
@@ -23,18 +23,18 @@ constexpr auto kGrabPatience = std::chrono::seconds(1);
 
 } // namespace
 
-OwnWindowScreen::OwnWindowScreen(const WindowStyle& style)
-    : SdlScreen(false)
+OwnWindowPresenter::OwnWindowPresenter(const WindowStyle& style)
+    : WindowPresenter(false)
     , style_(style)
 {
 }
 
-OwnWindowScreen::~OwnWindowScreen()
+OwnWindowPresenter::~OwnWindowPresenter()
 {
     Close();
 }
 
-SDL_Window* OwnWindowScreen::MakeWindow(const char*, bool*, std::string* error)
+SDL_Window* OwnWindowPresenter::MakeWindow(const char*, bool*, std::string* error)
 {
     Uint32 flags = SDL_WINDOW_HIDDEN;
     SDL_Rect place { SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, style_.width,
@@ -78,7 +78,7 @@ SDL_Window* OwnWindowScreen::MakeWindow(const char*, bool*, std::string* error)
     return window;
 }
 
-std::vector<SDL_Window*> OwnWindowScreen::MakeMoreWindows()
+std::vector<SDL_Window*> OwnWindowPresenter::MakeMoreWindows()
 {
     std::vector<SDL_Window*> windows;
     if (!style_.fullScreen || overX_)
@@ -97,12 +97,12 @@ std::vector<SDL_Window*> OwnWindowScreen::MakeMoreWindows()
     return windows;
 }
 
-std::vector<SDL_Rect> OwnWindowScreen::PictureAreas() const
+std::vector<SDL_Rect> OwnWindowPresenter::PictureAreas() const
 {
     return areas_;
 }
 
-void OwnWindowScreen::ShowWindow()
+void OwnWindowPresenter::ShowWindow()
 {
     SDL_ShowWindow(Window());
     if (style_.fullScreen)
@@ -117,7 +117,7 @@ void OwnWindowScreen::ShowWindow()
     }
 }
 
-void OwnWindowScreen::ReleaseWindow()
+void OwnWindowPresenter::ReleaseWindow()
 {
     if (Window() != nullptr) {
         grab_.Release(Window());
@@ -128,7 +128,7 @@ void OwnWindowScreen::ReleaseWindow()
     pointerHidden_ = false;
 }
 
-bool OwnWindowScreen::WindowLost()
+bool OwnWindowPresenter::WindowLost()
 {
     CurrentBackend().endIfConnectionLost(Window());
     if (overX_ && !grab_.Complete() && !grabReported_)
@@ -136,7 +136,7 @@ bool OwnWindowScreen::WindowLost()
     return false;
 }
 
-void OwnWindowScreen::FollowMonitors()
+void OwnWindowPresenter::FollowMonitors()
 {
     // A monitor came or went (SDL follows RandR): the window spans the monitors there are
     // now, each with its picture, and nothing is drawn where none is any more.
@@ -157,7 +157,7 @@ void OwnWindowScreen::FollowMonitors()
     AreasChanged();
 }
 
-void OwnWindowScreen::TakeInput()
+void OwnWindowPresenter::TakeInput()
 {
     std::string missing = grab_.TryGrab(Window());
     if (missing.empty() || UIClock::now() < grabDeadline_)
@@ -169,13 +169,13 @@ void OwnWindowScreen::TakeInput()
     grabReported_ = true;
 }
 
-bool OwnWindowScreen::IsOurs(Uint32 windowID) const
+bool OwnWindowPresenter::IsOurs(Uint32 windowID) const
 {
     // Input that SDL cannot place in a window (no window has the focus) counts as well.
     return windowID == 0 || IsScreenWindow(windowID);
 }
 
-void OwnWindowScreen::FollowPointer(int x, int y)
+void OwnWindowPresenter::FollowPointer(int x, int y)
 {
     if (!pointerAnchored_) {
         pointerAnchored_ = true;
@@ -192,7 +192,7 @@ void OwnWindowScreen::FollowPointer(int x, int y)
     }
 }
 
-void OwnWindowScreen::WindowEvent(const SDL_Event& event)
+void OwnWindowPresenter::WindowEvent(const SDL_Event& event)
 {
     switch (event.type) {
     case SDL_DISPLAYEVENT:

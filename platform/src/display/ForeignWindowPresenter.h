@@ -3,17 +3,17 @@
 // destroyed under us at any time, after which the screen stops drawing and tells the host.
 #pragma once
 
-#include "SdlScreen.h"
+#include "WindowPresenter.h"
 
 struct _XDisplay;
 
 namespace platform {
 
-class ForeignWindowScreen final : public SdlScreen {
+class ForeignWindowPresenter final : public WindowPresenter {
 public:
     // `window` 0 is the display's root window.
-    ForeignWindowScreen(unsigned long window, bool showFrameRate);
-    ~ForeignWindowScreen() override;
+    ForeignWindowPresenter(unsigned long window, bool showFrameRate);
+    ~ForeignWindowPresenter() override;
 
 private:
     SDL_Window* MakeWindow(const char* title, bool* software, std::string* error) override;

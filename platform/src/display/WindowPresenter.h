@@ -1,5 +1,5 @@
 // A screen shown in an SDL window: what the presenters with a window share, whether the
-// window is our own (OwnWindowScreen) or someone else's (ForeignWindowScreen). It hands the
+// window is our own (OwnWindowPresenter) or someone else's (ForeignWindowPresenter). It hands the
 // palette over from the thread that sets it and, at the display's refresh, paints the frame
 // buffer when it or the palette changed, reading it as a display reads video memory. All of
 // its SDL work happens on the UI thread.
@@ -19,7 +19,7 @@
 
 namespace platform {
 
-class SdlScreen : public ScreenPresenter, private UIClient {
+class WindowPresenter : public ScreenPresenter, private UIClient {
 public:
     status_t Open(const char* title, const uint8* frameBuffer, int width, int height) final;
     void Show() final;
@@ -27,13 +27,13 @@ public:
     void Close() final;
 
 protected:
-    explicit SdlScreen(bool showFrameRate);
+    explicit WindowPresenter(bool showFrameRate);
     // A subclass calls Close in its own destructor, while its part of the screen is there.
-    ~SdlScreen() override;
+    ~WindowPresenter() override;
 
     // The window's side, on the UI thread. MakeWindow makes or takes the window, hidden, and
     // may ask for the software path even where a GPU would draw; ShowWindow shows it;
-    // ReleaseWindow gives it up, after the painter has gone, also after a failed MakeWindow.
+    // ReleaseWindow gives it up, after its composition has gone, also after a failed MakeWindow.
     virtual SDL_Window* MakeWindow(const char* title, bool* software, std::string* error) = 0;
     virtual void ShowWindow() = 0;
     virtual void ReleaseWindow() = 0;
@@ -46,7 +46,7 @@ protected:
     virtual std::vector<SDL_Rect> PictureAreas() const { return {}; }
     // Further windows, made hidden, that each show the whole picture too: one for each
     // further output, where one window cannot span them (Wayland). Asked once the first
-    // window has its painter; shown and released with it.
+    // window has its target; shown and released with it.
     virtual std::vector<SDL_Window*> MakeMoreWindows() { return {}; }
     // Whether the window of that id is one of the screen's.
     bool IsScreenWindow(Uint32 windowID) const;
@@ -54,7 +54,7 @@ protected:
     void RemakeMoreWindows();
 
     SDL_Window* Window() const { return window_; }
-    // PictureAreas has changed (monitors came or went): the painter takes the new ones and
+    // PictureAreas has changed (monitors came or went): the composition takes the new ones and
     // the whole window is drawn again at once.
     void AreasChanged();
     // The whole window is to be drawn again at the next refresh.
@@ -109,15 +109,15 @@ private:
     bool open_ = false;
     bool shown_ = false;
     bool redraw_ = true;
-    bool unshown_ = false; // a change that the painter could not draw yet: tried again
+    bool unshown_ = false; // a change that could not be drawn yet: tried again
     // Since when the display has wanted no frame while one waited to be shown.
     UIClock::time_point unshownSince_ {};
     bool stopped_ = false;
     SDL_Window* window_ = nullptr;
-    std::unique_ptr<Compose> painter_;
+    std::unique_ptr<Compose> compose_;
     struct MoreWindow {
         SDL_Window* window = nullptr;
-        std::unique_ptr<Compose> painter;
+        std::unique_ptr<Compose> compose;
     };
     std::vector<MoreWindow> more_;
     std::unique_ptr<FrameRateOverlay> frameRate_;
