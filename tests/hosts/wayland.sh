@@ -2,7 +2,7 @@
 # The command and the add-on on a Wayland display with no X at all: a headless sway (wlroots'
 # pixman renderer, no GPU, no Xwayland) run as an ordinary user made for the test. Full
 # screen, a window, the settings panel, the add-on's alert and a recording, each looked at
-# with grim; a still picture in known colours read back exactly, full screen, in a window
+# with grim; a window on a hidden workspace, whose threads sleep until it is shown again; a still picture in known colours read back exactly, full screen, in a window
 # made taller and on a 1920 x 1080 output; no buffer attached again while the compositor
 # holds it; a key from a virtual keyboard (wtype) ends the saver; swayidle, the idle host on
 # Wayland, starts it after a second of idleness; and a compositor that goes ends it.
@@ -171,6 +171,45 @@ pid=$!
 check_saver "window" "$pid" 640x480+320+272
 end_with_key "$pid" "window"
 sway_alive "window"
+
+# Out of sight, on a workspace left for another: the compositor asks for no frames, and the
+# module's threads (drawing and cycling the colours) sleep until it asks again; then the
+# colours move on at once.
+# worker_switches PID: how often the module's threads have been switched to so far.
+worker_switches() {
+    local task total=0 switches
+    for task in /proc/"$1"/task/*; do
+        [ "$(cat "$task/comm" 2>/dev/null)" = "cycle colors" ] || continue
+        switches=$(awk '/ctxt_switches/ { s += $2 } END { print s + 0 }' "$task/status" 2>/dev/null || echo 0)
+        total=$((total + switches))
+    done
+    echo "$total"
+}
+ipc=$(ls "$work"/run/sway-ipc.*.sock)
+sway_says() { as_wayland SWAYSOCK="$ipc" swaymsg "$@" >/dev/null || fail "swaymsg $* failed"; }
+"${wayland[@]}" "$whirlpane" run --window "${saver[@]}" >"$work/hidden.log" 2>&1 &
+pid=$!
+wait_lit "$pid" "hidden" 640x480+320+272
+shown=$(worker_switches "$pid")
+sleep 1
+shown=$(($(worker_switches "$pid") - shown))
+sway_says workspace 2
+sleep 1.5
+hidden=$(worker_switches "$pid")
+sleep 2
+hidden=$(($(worker_switches "$pid") - hidden))
+# Shown, the two threads wake some 470 times a second at these speeds.
+[ "$hidden" -le 4 ] || fail "hidden: the module's threads woke $hidden times in 2 s out of sight ($shown in 1 s shown)"
+sway_says workspace 1
+sleep 0.5
+shot hidden-1
+sleep 0.5
+shot hidden-2
+changed=$(compare -metric AE "$work/hidden-1.png" "$work/hidden-2.png" null: 2>&1 || true)
+above "${changed%% *}" 50000 || fail "hidden: shown again, only $changed pixels changed"
+echo "hidden: the module's threads woke $hidden times in 2 s out of sight, $shown in 1 s shown"
+end_with_key "$pid" "hidden"
+sway_alive "hidden workspace"
 
 # The settings panel, closed by itself: its grey is on screen, and the store is written.
 "${wayland[@]}" "$whirlpane" config --seconds 3 >"$work/config.log" 2>&1 &
