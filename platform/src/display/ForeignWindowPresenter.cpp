@@ -152,18 +152,6 @@ void ForeignWindowPresenter::WindowEvent(const SDL_Event& event)
         }
         break;
     }
-    case SDL_WINDOWEVENT:
-        if (event.window.windowID != SDL_GetWindowID(Window()))
-            break;
-        switch (event.window.event) {
-        case SDL_WINDOWEVENT_SHOWN:
-        case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_RESIZED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-            Redraw();
-            break;
-        }
-        break;
     }
 }
 

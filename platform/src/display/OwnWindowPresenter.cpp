@@ -209,20 +209,8 @@ void OwnWindowPresenter::WindowEvent(const SDL_Event& event)
             FollowMonitors();
         break;
     case SDL_WINDOWEVENT:
-        if (!IsScreenWindow(event.window.windowID))
-            break;
-        switch (event.window.event) {
-        case SDL_WINDOWEVENT_CLOSE:
+        if (IsScreenWindow(event.window.windowID) && event.window.event == SDL_WINDOWEVENT_CLOSE)
             NotifyUserInput();
-            break;
-        case SDL_WINDOWEVENT_SHOWN:
-        case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_RESIZED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_RESTORED:
-            Redraw();
-            break;
-        }
         break;
     case SDL_KEYDOWN:
         if (IsOurs(event.key.windowID))

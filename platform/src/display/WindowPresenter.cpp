@@ -285,6 +285,18 @@ void WindowPresenter::HandleEvent(const SDL_Event& event)
         compose_->Reset();
         redraw_ = true;
     }
+    // What any of the screen's windows showed may be gone: the picture is drawn whole.
+    if (event.type == SDL_WINDOWEVENT && IsScreenWindow(event.window.windowID)) {
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+            redraw_ = true;
+            break;
+        }
+    }
     FollowVisibility(event);
     WindowEvent(event);
 }

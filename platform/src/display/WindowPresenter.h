@@ -57,8 +57,6 @@ protected:
     // PictureAreas has changed (monitors came or went): the composition takes the new ones and
     // the whole window is drawn again at once.
     void AreasChanged();
-    // The whole window is to be drawn again at the next refresh.
-    void Redraw() { redraw_ = true; }
     // The window is gone: drawing stops for good and the host is told.
     void StopDrawing();
 
