@@ -47,8 +47,10 @@ double TimeOneStop(
     if (pid < 0)
         return -1;
     if (pid == 0) {
-        std::freopen("/dev/null", "w", stdout);
-        std::freopen("/dev/null", "w", stderr);
+        // The child's output is of no interest; one that cannot be silenced runs as it is.
+        if (std::freopen("/dev/null", "w", stdout) == nullptr
+            || std::freopen("/dev/null", "w", stderr) == nullptr)
+            std::fputs("sigterm bench: output not silenced\n", stderr);
         execv(command[0], const_cast<char* const*>(command.data()));
         _exit(127);
     }
