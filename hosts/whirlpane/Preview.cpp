@@ -55,11 +55,6 @@ struct PreviewTarget {
     BWindow* window = nullptr; // the view's
 };
 
-// How long the reader waits for the window to draw a frame into it. The thread holding the
-// window may be waiting for the reader to end (Stop): past this the frame is left to the
-// window's next drawing instead.
-const bigtime_t kDrawWait = 20000;
-
 class ChildProcessPreview : public Preview {
 public:
     ChildProcessPreview(std::string program, int programFd, std::string addonPath,
@@ -219,23 +214,11 @@ private:
         return "";
     }
 
-    // On the reader's thread: each frame that comes is drawn, until the stream ends. A
-    // stream that breaks the format ends the preview: this end closes, and the process,
-    // which sees nobody reading, ends too.
+    // On the reader's thread. A stream that breaks its format ends the preview: this end
+    // closes, and the process, which sees nobody reading, ends too.
     void Read()
     {
-        platform::IndexedFrame frame;
-        std::string error;
-        while (platform::ReadIndexedFrame(stream_, &frame, &error)) {
-            target_.view->Receive(&frame);
-            status_t locked = target_.window->LockWithTimeout(kDrawWait);
-            if (locked == B_OK) {
-                target_.view->DrawFrame();
-                target_.window->Unlock();
-            } else if (locked == B_TIMED_OUT) {
-                target_.window->Invalidate();
-            }
-        }
+        std::string error = ShowStreamedFrames(stream_, target_.view, target_.window);
         if (!error.empty() && !stopping_) {
             std::fprintf(stderr, "whirlpane: the preview stopped: %s\n", error.c_str());
             shutdown(stream_, SHUT_RDWR);
@@ -273,6 +256,27 @@ PreviewView::PreviewView(BRect frame)
     : BView(frame, "preview frames", B_FOLLOW_ALL, B_WILL_DRAW)
 {
     SetViewColor({ 0, 0, 0, 255 });
+}
+
+std::string ShowStreamedFrames(int stream, PreviewView* view, BWindow* window)
+{
+    // How long a frame waits for the window. The thread holding it may be waiting for this
+    // one to end (a preview's Stop): past this the frame is left to the window's next
+    // drawing instead.
+    const bigtime_t kDrawWait = 20000;
+    platform::IndexedFrame frame;
+    std::string error;
+    while (platform::ReadIndexedFrame(stream, &frame, &error)) {
+        view->Receive(&frame);
+        status_t locked = window->LockWithTimeout(kDrawWait);
+        if (locked == B_OK) {
+            view->DrawFrame();
+            window->Unlock();
+        } else if (locked == B_TIMED_OUT) {
+            window->Invalidate();
+        }
+    }
+    return error;
 }
 
 void PreviewView::Receive(platform::IndexedFrame* frame)

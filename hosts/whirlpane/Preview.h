@@ -55,6 +55,11 @@ private:
     uint32_t colours_[256] = {};
 };
 
+// Reads the frames from `stream` and draws each into `view`, of `window`, as it comes,
+// until the stream ends (empty) or breaks its format (the reason). For a thread of its own;
+// it never waits long for the window, so the window's holder may wait for it to end.
+std::string ShowStreamedFrames(int stream, PreviewView* view, BWindow* window);
+
 // A preview drawn over `area`, a view of a window on the screen; call with the window
 // locked, on the thread that runs the event loop. The saver runs in a separate process, the
 // whirlpane command, so that it can never take the settings window with it, and it ends with
