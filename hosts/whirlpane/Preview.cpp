@@ -2,6 +2,7 @@
 
 #include "ChildSignals.h"
 
+#include <Window.h>
 #include <platform/Windows.h>
 
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <chrono>
@@ -50,6 +52,7 @@ const int kStreamDescriptor = 3;
 struct PreviewTarget {
     unsigned long xWindow = 0;
     PreviewView* view = nullptr;
+    BWindow* window = nullptr; // the view's
 };
 
 class ChildProcessPreview : public Preview {
@@ -211,13 +214,15 @@ private:
         return "";
     }
 
-    // On the reader's thread: each frame that comes is shown, until the stream ends.
+    // On the reader's thread. A stream that breaks its format ends the preview: this end
+    // closes, and the process, which sees nobody reading, ends too.
     void Read()
     {
-        platform::StreamedFrame frame;
-        std::string error;
-        while (platform::ReadStreamedFrame(stream_, &frame, &error))
-            target_.view->ShowFrame(frame);
+        std::string error = ShowStreamedFrames(stream_, target_.view, target_.window);
+        if (!error.empty() && !stopping_) {
+            std::fprintf(stderr, "whirlpane: the preview stopped: %s\n", error.c_str());
+            shutdown(stream_, SHUT_RDWR);
+        }
     }
 
     void StopReading()
@@ -225,10 +230,13 @@ private:
         if (stream_ < 0)
             return;
         // Wakes the reader from its wait, and tells the process that nobody reads any more.
+        // A frame cut short by this is no fault of the stream's.
+        stopping_ = true;
         shutdown(stream_, SHUT_RDWR);
         reader_.join();
         close(stream_);
         stream_ = -1;
+        stopping_ = false;
     }
 
     std::string program_;
@@ -239,6 +247,7 @@ private:
     pid_t pid_ = -1;
     int stream_ = -1;
     std::thread reader_;
+    std::atomic<bool> stopping_ { false };
 };
 
 } // namespace
@@ -249,36 +258,66 @@ PreviewView::PreviewView(BRect frame)
     SetViewColor({ 0, 0, 0, 255 });
 }
 
-void PreviewView::ShowFrame(const platform::StreamedFrame& frame)
+std::string ShowStreamedFrames(int stream, PreviewView* view, BWindow* window)
 {
-    {
-        std::lock_guard<std::mutex> lock(lock_);
-        frame_.width = frame.width;
-        frame_.height = frame.height;
-        frame_.pixels.assign(frame.pixels.begin(), frame.pixels.end());
+    // How long a frame waits for the window. The thread holding it may be waiting for this
+    // one to end (a preview's Stop): past this the frame is left to the window's next
+    // drawing instead.
+    const bigtime_t kDrawWait = 20000;
+    platform::IndexedFrame frame;
+    std::string error;
+    while (platform::ReadIndexedFrame(stream, &frame, &error)) {
+        view->Receive(&frame);
+        status_t locked = window->LockWithTimeout(kDrawWait);
+        if (locked == B_OK) {
+            view->DrawFrame();
+            window->Unlock();
+        } else if (locked == B_TIMED_OUT) {
+            window->Invalidate();
+        }
     }
-    // Drawn by the UI thread on its next turn, at the display's pace.
-    Invalidate();
+    return error;
 }
 
-void PreviewView::Draw(BRect)
+void PreviewView::Receive(platform::IndexedFrame* frame)
 {
-    SetLowColor(ViewColor());
-    FillRect(Bounds(), B_SOLID_LOW);
     std::lock_guard<std::mutex> lock(lock_);
-    if (frame_.width < 1 || frame_.height < 1)
+    width_ = frame->width;
+    height_ = frame->height;
+    indices_.swap(frame->indices);
+    std::copy(std::begin(frame->colours), std::end(frame->colours), colours_);
+}
+
+void PreviewView::DrawFrame()
+{
+    std::lock_guard<std::mutex> lock(lock_);
+    if (width_ < 1 || height_ < 1)
         return;
     // The whole picture, its shape kept, centred with black around it.
     BRect bounds = Bounds();
     float across = bounds.Width() + 1;
     float down = bounds.Height() + 1;
-    float scale = std::min(across / frame_.width, down / frame_.height);
-    float width = std::floor(frame_.width * scale);
-    float height = std::floor(frame_.height * scale);
+    float scale = std::min(across / width_, down / height_);
+    float width = std::floor(width_ * scale);
+    float height = std::floor(height_ * scale);
     float left = std::floor((across - width) / 2);
     float top = std::floor((down - height) / 2);
-    platform::DrawPixels(this, BRect(left, top, left + width - 1, top + height - 1),
-        frame_.pixels.data(), frame_.width, frame_.height);
+    BRect picture(left, top, left + width - 1, top + height - 1);
+    SetLowColor(ViewColor());
+    if (left > 0) {
+        FillRect(BRect(0, 0, left - 1, bounds.bottom), B_SOLID_LOW);
+        FillRect(BRect(picture.right + 1, 0, bounds.right, bounds.bottom), B_SOLID_LOW);
+    }
+    if (top > 0) {
+        FillRect(BRect(0, 0, bounds.right, top - 1), B_SOLID_LOW);
+        FillRect(BRect(0, picture.bottom + 1, bounds.right, bounds.bottom), B_SOLID_LOW);
+    }
+    platform::DrawIndexedPixels(this, picture, indices_.data(), width_, height_, colours_);
+}
+
+void PreviewView::Draw(BRect)
+{
+    DrawFrame();
 }
 
 std::unique_ptr<Preview> MakePreview(BView* area, const Addon& addon, std::string* error)
@@ -291,6 +330,11 @@ std::unique_ptr<Preview> MakePreview(BView* area, const Addon& addon, std::strin
         *error = "cannot find this program to run it";
         return nullptr;
     }
+    if (area->Window() == nullptr) {
+        close(programFd);
+        *error = "its area is in no window";
+        return nullptr;
+    }
     PreviewTarget target;
     std::string noWindow;
     target.xWindow = platform::EmbedXWindow(area, &noWindow);
@@ -298,6 +342,7 @@ std::unique_ptr<Preview> MakePreview(BView* area, const Addon& addon, std::strin
         // No window to embed (Wayland): the frames come to a view of this window instead.
         target.view = new PreviewView(area->Bounds());
         area->AddChild(target.view);
+        target.window = area->Window();
     }
     return std::make_unique<ChildProcessPreview>(program, programFd, addon.path, target);
 }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 struct PreviewValues {
     int32 cycleSpeed;
@@ -32,19 +33,32 @@ public:
 };
 
 // Shows the frames a preview's process sends, scaled to fit with their shape kept; black
-// until the first one comes.
+// until the first one comes. The frames stay palette indices until they are drawn: each is
+// scaled through its palette straight into the window's backing store, at the size shown.
 class PreviewView : public BView {
 public:
     explicit PreviewView(BRect frame);
 
-    // Any thread: the newest frame, drawn on the UI thread's next turn.
-    void ShowFrame(const platform::StreamedFrame& frame);
+    // Any thread: takes the frame's indices and palette as the newest. The frame gets the
+    // view's previous indices in exchange, to read the next one into, so that no frame is
+    // copied here.
+    void Receive(platform::IndexedFrame* frame);
+    // With the window locked: draws the newest frame now, bars and all.
+    void DrawFrame();
     void Draw(BRect updateRect) override;
 
 private:
     std::mutex lock_;
-    platform::StreamedFrame frame_;
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<uint8_t> indices_;
+    uint32_t colours_[256] = {};
 };
+
+// Reads the frames from `stream` and draws each into `view`, of `window`, as it comes,
+// until the stream ends (empty) or breaks its format (the reason). For a thread of its own;
+// it never waits long for the window, so the window's holder may wait for it to end.
+std::string ShowStreamedFrames(int stream, PreviewView* view, BWindow* window);
 
 // A preview drawn over `area`, a view of a window on the screen; call with the window
 // locked, on the thread that runs the event loop. The saver runs in a separate process, the

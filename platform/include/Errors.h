@@ -19,4 +19,5 @@ enum : int32_t {
     B_ENTRY_NOT_FOUND = -12,
     B_FILE_EXISTS = -13,
     B_INTERRUPTED = -14,
+    B_TIMED_OUT = -15,
 };

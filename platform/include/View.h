@@ -20,6 +20,8 @@ class BView;
 
 namespace platform {
 void DrawPixels(BView* view, BRect destination, const uint32_t* pixels, int width, int height);
+void DrawIndexedPixels(BView* view, BRect destination, const uint8_t* indices, int width,
+    int height, const uint32_t colours[256]);
 }
 
 enum drawing_mode : int32 {
@@ -115,6 +117,8 @@ private:
     friend class BWindow;
     friend void platform::DrawPixels(
         BView* view, BRect destination, const uint32_t* pixels, int width, int height);
+    friend void platform::DrawIndexedPixels(BView* view, BRect destination,
+        const uint8_t* indices, int width, int height, const uint32_t colours[256]);
     void SetWindow(BWindow* window);
     void ParentResized(float dx, float dy);
     void DrawTree();

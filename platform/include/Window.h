@@ -44,6 +44,10 @@ public:
     // a window that another thread closes is let go rather than handed a window that is
     // about to be deleted.
     bool Lock();
+    // Lock with a limit on the wait: B_OK with the lock, B_TIMED_OUT when another thread
+    // held it all that time, B_BAD_VALUE once the window is quitting. For a thread that
+    // draws from outside the window's own while the holder may be waiting for it.
+    status_t LockWithTimeout(bigtime_t timeout);
     void Unlock();
     // Whether the calling thread holds the lock.
     bool IsLocked() const;

@@ -37,6 +37,10 @@ unsigned long EmbedXWindow(BView* view, std::string* error);
 // scaled to fill `destination` (the view's coordinates), clipped to what the view may draw
 // on. From a view's Draw, or wherever the view may draw.
 void DrawPixels(BView* view, BRect destination, const uint32_t* pixels, int width, int height);
+// The same for width x height palette indices, each shown in its entry of `colours`
+// (0xffRRGGBB): scaled through the palette straight into the window's backing store.
+void DrawIndexedPixels(BView* view, BRect destination, const uint8_t* indices, int width,
+    int height, const uint32_t colours[256]);
 
 // One window of a kind (such as "settings") per user on an X display: a later process
 // raises the window of the first instead of showing a second one.

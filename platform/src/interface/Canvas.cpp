@@ -123,6 +123,43 @@ void Canvas::DrawScaled(
     generation_++;
 }
 
+void Canvas::DrawIndexed(const uint8_t* indices, int width, int height,
+    const uint32_t colours[256], BRect destination, BRect clip)
+{
+    if (indices == nullptr || width <= 0 || height <= 0)
+        return;
+    std::lock_guard<std::mutex> guard(lock_);
+    int x0, y0, x1, y1;
+    if (!Span(destination, clip, width_, height_, &x0, &y0, &x1, &y1))
+        return;
+    const int left = static_cast<int>(std::floor(destination.left));
+    const int top = static_cast<int>(std::floor(destination.top));
+    const int across = static_cast<int>(std::floor(destination.right)) - left + 1;
+    const int down = static_cast<int>(std::floor(destination.bottom)) - top + 1;
+    if (x0 == left && y0 == top && x1 - x0 == across && y1 - y0 == down) {
+        // All of it shows: the scaler writes it row by row, each index looked up once.
+        scaler_.Scale(indices, width, height, colours,
+            &pixels_[static_cast<size_t>(y0) * width_ + x0],
+            width_ * static_cast<int>(sizeof(uint32_t)), across, down);
+    } else {
+        // Cut by the clip or the canvas: the part that shows, each pixel taking the index
+        // under its centre, as the scaler would.
+        auto source = [](int at, int count, int outCount) {
+            return static_cast<int>((int64_t(2) * at + 1) * count / (int64_t(2) * outCount));
+        };
+        std::vector<int> columns(static_cast<size_t>(x1 - x0));
+        for (int x = x0; x < x1; x++)
+            columns[x - x0] = source(x - left, width, across);
+        for (int y = y0; y < y1; y++) {
+            const uint8_t* in = indices + static_cast<size_t>(source(y - top, height, down)) * width;
+            uint32_t* target = &pixels_[static_cast<size_t>(y) * width_];
+            for (int x = x0; x < x1; x++)
+                target[x] = colours[in[columns[x - x0]]];
+        }
+    }
+    generation_++;
+}
+
 uint64_t Canvas::Snapshot(std::vector<uint32_t>* pixels, int* width, int* height) const
 {
     std::lock_guard<std::mutex> guard(lock_);

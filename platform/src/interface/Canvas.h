@@ -6,6 +6,8 @@
 #include <GraphicsDefs.h>
 #include <Rect.h>
 
+#include "video/Scaling.h"
+
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -29,6 +31,10 @@ public:
     // Draws width x height ARGB pixels scaled into `destination` (edges included, window
     // coordinates), each canvas pixel taking the nearest source pixel, clipped to `clip`.
     void DrawScaled(const uint32_t* pixels, int width, int height, BRect destination, BRect clip);
+    // Draws width x height palette indices the same way, each looked up in `colours`
+    // (0xffRRGGBB) as it is placed: no full-colour copy of the picture at its own size.
+    void DrawIndexed(const uint8_t* indices, int width, int height, const uint32_t colours[256],
+        BRect destination, BRect clip);
 
     // A copy of the pixels with their generation.
     uint64_t Snapshot(std::vector<uint32_t>* pixels, int* width, int* height) const;
@@ -43,6 +49,8 @@ private:
     int height_;
     std::vector<uint32_t> pixels_;
     uint64_t generation_;
+    // Keeps the column map of the size last drawn, which a stream of frames repeats.
+    FrameScaler scaler_;
 };
 
 inline uint32_t PackColor(rgb_color color)

@@ -278,6 +278,15 @@ void DrawPixels(BView* view, BRect destination, const uint32_t* pixels, int widt
         pixels, width, height, view->ConvertToWindow(destination), view->VisibleRect());
 }
 
+void DrawIndexedPixels(BView* view, BRect destination, const uint8_t* indices, int width,
+    int height, const uint32_t colours[256])
+{
+    if (view->window_ == nullptr)
+        return;
+    view->window_->BackingStore().DrawIndexed(indices, width, height, colours,
+        view->ConvertToWindow(destination), view->VisibleRect());
+}
+
 } // namespace platform
 
 void BView::StrokeRect(BRect rect, pattern stroke)

@@ -7,6 +7,8 @@
 #include "Input.h"
 #include "NativeWindow.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <mutex>
@@ -88,6 +90,29 @@ bool BWindow::Lock()
     owner_ = self;
     depth_ = 1;
     return true;
+}
+
+status_t BWindow::LockWithTimeout(bigtime_t timeout)
+{
+    std::unique_lock<std::mutex> guard(lockState_);
+    std::thread::id self = std::this_thread::get_id();
+    if (owner_ == self) {
+        depth_++;
+        return B_OK;
+    }
+    waiting_++;
+    bool free = lockReleased_.wait_for(guard, std::chrono::microseconds(std::max<bigtime_t>(timeout, 0)),
+        [&] { return owner_ == std::thread::id() || quitting_; });
+    waiting_--;
+    if (quitting_) {
+        lockReleased_.notify_all();
+        return B_BAD_VALUE;
+    }
+    if (!free)
+        return B_TIMED_OUT;
+    owner_ = self;
+    depth_ = 1;
+    return B_OK;
 }
 
 bool BWindow::TryLock()

@@ -9,9 +9,10 @@
 #include <pthread.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -65,11 +66,7 @@ public:
         frameBuffer_ = frameBuffer;
         width_ = width;
         height_ = height;
-        size_t count = static_cast<size_t>(width) * height;
-        message_.assign(kHeaderSize + kPaletteSize + count, 0);
-        std::memcpy(message_.data(), kMagic, sizeof kMagic);
-        uint32_t sides[2] = { static_cast<uint32_t>(width), static_cast<uint32_t>(height) };
-        std::memcpy(message_.data() + 4, sides, sizeof sides);
+        indices_.assign(static_cast<size_t>(width) * height, 0);
         open_ = true;
         return B_OK;
     }
@@ -111,24 +108,25 @@ private:
     void Send()
     {
         const auto interval = std::chrono::microseconds(1000000 / framesPerSecond_);
-        uint8* indices = message_.data() + kHeaderSize + kPaletteSize;
-        const size_t count = static_cast<size_t>(width_) * height_;
+        // The first frame always carries its palette: the receiver has none before it.
         bool first = true;
         for (auto next = Clock::now();; next += interval) {
+            bool newPalette = first;
             {
                 std::unique_lock<std::mutex> lock(lock_);
                 if (wake_.wait_until(lock, next, [this] { return closing_; }))
                     return;
-                std::memcpy(message_.data() + kHeaderSize, palette_, kPaletteSize);
-                bool changed = paletteChanged_;
+                if (paletteChanged_) {
+                    std::memcpy(sentPalette_, palette_, kPaletteSize);
+                    newPalette = true;
+                }
                 paletteChanged_ = false;
-                lock.unlock();
-                changed = TakeFrame(frameBuffer_, indices, count) || changed;
-                if (!changed && !first)
-                    continue;
             }
+            bool changed = TakeFrame(frameBuffer_, indices_.data(), indices_.size());
+            if (!changed && !newPalette)
+                continue;
             first = false;
-            if (!SendAll()) {
+            if (!SendFrame(newPalette)) {
                 std::unique_lock<std::mutex> lock(lock_);
                 if (!closing_ && ended_) {
                     lock.unlock();
@@ -142,15 +140,41 @@ private:
         }
     }
 
-    // False when the other end has gone, or once the screen is closing.
-    bool SendAll()
+    // The header, the palette when it is new, and the indices, gathered by the socket from
+    // where they lie. False when the other end has gone, or once the screen is closing.
+    bool SendFrame(bool withPalette)
     {
-        size_t sent = 0;
-        while (sent < message_.size()) {
-            ssize_t written = send(socket_, message_.data() + sent, message_.size() - sent,
-                MSG_NOSIGNAL | MSG_DONTWAIT);
+        uint8 header[kHeaderSize];
+        uint32_t fields[3] = { static_cast<uint32_t>(width_), static_cast<uint32_t>(height_),
+            withPalette ? 0 : kFrameKeepsPalette };
+        std::memcpy(header, kMagic, sizeof kMagic);
+        std::memcpy(header + sizeof kMagic, fields, sizeof fields);
+        iovec parts[3] = {
+            { header, sizeof header },
+            { sentPalette_, withPalette ? kPaletteSize : 0 },
+            { indices_.data(), indices_.size() },
+        };
+        size_t first = 0;
+        while (first < 3) {
+            if (parts[first].iov_len == 0) {
+                first++;
+                continue;
+            }
+            msghdr message {};
+            message.msg_iov = parts + first;
+            message.msg_iovlen = 3 - first;
+            ssize_t written = sendmsg(socket_, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
             if (written > 0) {
-                sent += static_cast<size_t>(written);
+                // Past what went: whole parts, then into the one cut.
+                size_t left = static_cast<size_t>(written);
+                while (left > 0) {
+                    size_t taken = std::min(left, parts[first].iov_len);
+                    parts[first].iov_base = static_cast<uint8*>(parts[first].iov_base) + taken;
+                    parts[first].iov_len -= taken;
+                    left -= taken;
+                    if (parts[first].iov_len == 0)
+                        first++;
+                }
                 continue;
             }
             if (written < 0 && errno == EINTR)
@@ -175,8 +199,9 @@ private:
     const uint8* frameBuffer_ = nullptr;
     int width_ = 0;
     int height_ = 0;
-    // Header, palette and indices, as sent; the indices are the sender's copy of the screen.
-    std::vector<uint8> message_;
+    // The sender's copy of the screen, as sent, and of the palette last sent.
+    std::vector<uint8> indices_;
+    uint8 sentPalette_[kPaletteSize] = {};
     std::thread thread_;
 
     std::mutex lock_;
@@ -213,7 +238,7 @@ std::unique_ptr<ScreenPresenter> MakeFrameStreamPresenter(int socket, int frames
     return std::make_unique<FrameStreamPresenter>(socket, framesPerSecond, std::move(ended));
 }
 
-bool ReadStreamedFrame(int fd, StreamedFrame* frame, std::string* error)
+bool ReadIndexedFrame(int fd, IndexedFrame* frame, std::string* error)
 {
     error->clear();
     bool ended = false;
@@ -229,33 +254,54 @@ bool ReadStreamedFrame(int fd, StreamedFrame* frame, std::string* error)
     uint8_t header[kHeaderSize];
     if (!ReadAll(fd, header, sizeof header, &ended, &done))
         return broken(done == 0);
-    uint32_t sides[2];
-    std::memcpy(sides, header + 4, sizeof sides);
-    if (std::memcmp(header, kMagic, sizeof kMagic) != 0 || sides[0] < 1 || sides[1] < 1
-        || sides[0] > static_cast<uint32_t>(kMaxStreamedFrameSide)
-        || sides[1] > static_cast<uint32_t>(kMaxStreamedFrameSide)) {
+    uint32_t fields[3];
+    std::memcpy(fields, header + sizeof kMagic, sizeof fields);
+    const uint32_t width = fields[0];
+    const uint32_t height = fields[1];
+    const uint32_t flags = fields[2];
+    if (std::memcmp(header, kMagic, sizeof kMagic) != 0 || width < 1 || height < 1
+        || width > static_cast<uint32_t>(kMaxStreamedFrameSide)
+        || height > static_cast<uint32_t>(kMaxStreamedFrameSide)
+        || (flags & ~kFrameKeepsPalette) != 0) {
         *error = "the frames are not in the stream's format";
         return false;
     }
-    uint8_t palette[kPaletteSize];
-    if (!ReadAll(fd, palette, sizeof palette, &ended, &done))
-        return broken(false);
-    const int width = static_cast<int>(sides[0]);
-    const int height = static_cast<int>(sides[1]);
-    std::vector<uint8_t> indices(static_cast<size_t>(width) * height);
-    if (!ReadAll(fd, indices.data(), indices.size(), &ended, &done))
-        return broken(false);
-
-    uint32_t colours[256];
-    for (int i = 0; i < 256; i++) {
-        colours[i] = 0xff000000u | (uint32_t(palette[i * 3]) << 16)
-            | (uint32_t(palette[i * 3 + 1]) << 8) | palette[i * 3 + 2];
+    const bool paletteCame = (flags & kFrameKeepsPalette) == 0;
+    if (!paletteCame && !frame->hasPalette) {
+        *error = "the frames' first one came without its palette";
+        return false;
     }
-    frame->width = width;
-    frame->height = height;
-    frame->pixels.resize(indices.size());
-    for (size_t i = 0; i < indices.size(); i++)
-        frame->pixels[i] = colours[indices[i]];
+    if (paletteCame) {
+        uint8_t palette[kPaletteSize];
+        if (!ReadAll(fd, palette, sizeof palette, &ended, &done))
+            return broken(false);
+        for (int i = 0; i < 256; i++) {
+            frame->colours[i] = 0xff000000u | (uint32_t(palette[i * 3]) << 16)
+                | (uint32_t(palette[i * 3 + 1]) << 8) | palette[i * 3 + 2];
+        }
+        frame->hasPalette = true;
+    }
+    frame->paletteCame = paletteCame;
+    // Within the limits checked above: at most 16 MiB, and the same memory while the size
+    // stays.
+    frame->width = static_cast<int>(width);
+    frame->height = static_cast<int>(height);
+    frame->indices.resize(static_cast<size_t>(width) * height);
+    if (!ReadAll(fd, frame->indices.data(), frame->indices.size(), &ended, &done))
+        return broken(false);
+    return true;
+}
+
+bool ReadStreamedFrame(int fd, StreamedFrame* frame, std::string* error)
+{
+    IndexedFrame& read = frame->read;
+    if (!ReadIndexedFrame(fd, &read, error))
+        return false;
+    frame->width = read.width;
+    frame->height = read.height;
+    frame->pixels.resize(read.indices.size());
+    for (size_t i = 0; i < read.indices.size(); i++)
+        frame->pixels[i] = read.colours[read.indices[i]];
     return true;
 }
 

@@ -210,3 +210,104 @@ TEST(FrameStreamTest, TheReceiverRefusesWhatIsNotAWholeFrame)
 }
 
 } // namespace
+
+namespace {
+
+TEST(FrameStreamTest, ThePaletteGoesOnlyWhenItChanges)
+{
+    SocketPair sockets;
+    Sender sender(sockets.sender);
+    ASSERT_EQ(sender.Open(), B_OK);
+    Palette palette { { 1, Rgb(255, 0, 0) }, { 2, Rgb(0, 255, 0) }, { 3, Rgb(0, 0, 255) } };
+    sender.presenter->PaletteChanged(palette.entries);
+    sender.presenter->Show();
+
+    platform::IndexedFrame frame;
+    std::string error;
+    ASSERT_TRUE(platform::ReadIndexedFrame(sockets.receiver, &frame, &error)) << error;
+    EXPECT_TRUE(frame.paletteCame) << "the first frame brings its palette";
+    EXPECT_EQ(frame.colours[1], Argb(palette.entries[1]));
+    const uint8_t* memory = frame.indices.data();
+
+    // New indices alone: the frame comes without a palette, and the last one holds.
+    // (A frame may catch the row half written; the rest follows in the next.)
+    std::memset(sender.frame.data(), 1, 640);
+    for (int i = 0; i < 3 && frame.indices[0] != 1; i++) {
+        ASSERT_TRUE(platform::ReadIndexedFrame(sockets.receiver, &frame, &error)) << error;
+        EXPECT_FALSE(frame.paletteCame);
+    }
+    EXPECT_EQ(frame.indices[0], 1);
+    EXPECT_EQ(frame.colours[1], Argb(palette.entries[1]));
+    EXPECT_EQ(frame.indices.data(), memory) << "read into the same memory";
+
+    // New colours: they come with the next frame.
+    palette.entries[1] = Rgb(10, 20, 30);
+    sender.presenter->PaletteChanged(palette.entries);
+    frame.paletteCame = false;
+    for (int i = 0; i < 3 && !frame.paletteCame; i++)
+        ASSERT_TRUE(platform::ReadIndexedFrame(sockets.receiver, &frame, &error)) << error;
+    EXPECT_TRUE(frame.paletteCame);
+    EXPECT_EQ(frame.colours[1], Argb(palette.entries[1]));
+    sender.presenter->Close();
+}
+
+// A frame's bytes: a header with these flags, the palette unless it keeps the last one, and
+// the indices, all of `index`.
+std::vector<uint8_t> Frame(uint32_t width, uint32_t height, uint32_t flags, uint8_t index = 0)
+{
+    std::vector<uint8_t> bytes = Header("WPF1", width, height);
+    std::memcpy(bytes.data() + 12, &flags, 4);
+    if ((flags & platform::kFrameKeepsPalette) == 0)
+        bytes.resize(bytes.size() + 768, 7);
+    bytes.resize(bytes.size() + width * height, index);
+    return bytes;
+}
+
+std::vector<uint8_t> Joined(std::vector<uint8_t> a, const std::vector<uint8_t>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST(FrameStreamTest, AFrameWithoutAPaletteNeedsOneBeforeIt)
+{
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        int frames;         // read before the stream ends or is refused
+        const char* error;  // empty: a clean end of the stream
+    };
+    std::vector<uint8_t> cut = Frame(4, 2, platform::kFrameKeepsPalette);
+    cut.resize(cut.size() - 1);
+    const Case cases[] = {
+        { "a palette, then frames that keep it", Joined(Joined(Frame(4, 2, 0),
+            Frame(4, 2, platform::kFrameKeepsPalette)), Frame(8, 1, platform::kFrameKeepsPalette)),
+            3, "" },
+        { "no palette yet", Frame(4, 2, platform::kFrameKeepsPalette), 0, "without its palette" },
+        { "a flag of no meaning", Frame(4, 2, 2), 0, "not in the stream's format" },
+        { "cut short after the palette", Joined(Frame(4, 2, 0), cut), 1, "ended in the middle" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SocketPair sockets;
+        ASSERT_EQ(write(sockets.sender, c.bytes.data(), c.bytes.size()),
+            static_cast<ssize_t>(c.bytes.size()));
+        close(sockets.sender);
+        sockets.sender = -1;
+        platform::StreamedFrame frame;
+        std::string error;
+        int frames = 0;
+        while (platform::ReadStreamedFrame(sockets.receiver, &frame, &error)) {
+            frames++;
+            // Index 0 of the palette of sevens.
+            EXPECT_EQ(frame.pixels[0], 0xff070707u);
+        }
+        EXPECT_EQ(frames, c.frames);
+        if (*c.error == '\0')
+            EXPECT_EQ(error, "");
+        else
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+}
+
+} // namespace

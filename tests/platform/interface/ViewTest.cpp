@@ -6,6 +6,7 @@
 #include <platform/Windows.h>
 
 #include <atomic>
+#include <cstdint>
 #include <thread>
 
 using namespace interface_test;
@@ -130,6 +131,91 @@ TEST(ViewDrawingTest, PixelsAreScaledIntoTheirRectangleAndClippedToTheAncestors)
     EXPECT_EQ(window.Pixel(21, 21), Packed(ui_color(B_PANEL_BACKGROUND_COLOR)))
         << "in the rectangle but past the parent";
     EXPECT_EQ(window.Pixel(17, 20), Packed(ui_color(B_PANEL_BACKGROUND_COLOR)));
+}
+
+// A view that draws a picture of indices into `destination`, either through its palette
+// straight into the backing store or as the same picture in full colour, which DrawPixels
+// scales: both must give the same pixels.
+class IndexedView : public BView {
+public:
+    IndexedView(BRect frame, int width, int height, BRect destination, bool indexed)
+        : BView(frame, "indexed", B_FOLLOW_NONE, B_WILL_DRAW)
+        , width_(width)
+        , height_(height)
+        , destination_(destination)
+        , indexed_(indexed)
+        , indices_(static_cast<size_t>(width) * height)
+    {
+        uint32_t seed = 12345;
+        auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+        for (uint32_t& colour : colours_)
+            colour = 0xff000000u | (next() >> 8);
+        for (uint8_t& index : indices_)
+            index = static_cast<uint8_t>(next() >> 16);
+    }
+    void Draw(BRect) override
+    {
+        if (indexed_) {
+            platform::DrawIndexedPixels(this, destination_, indices_.data(), width_, height_,
+                colours_);
+            return;
+        }
+        std::vector<uint32_t> pixels(indices_.size());
+        for (size_t i = 0; i < indices_.size(); i++)
+            pixels[i] = colours_[indices_[i]];
+        platform::DrawPixels(this, destination_, pixels.data(), width_, height_);
+    }
+
+private:
+    int width_;
+    int height_;
+    BRect destination_;
+    bool indexed_;
+    std::vector<uint8_t> indices_;
+    uint32_t colours_[256];
+};
+
+TEST(ViewDrawingTest, IndexedPixelsShowAsTheirColoursScaledTheSameWay)
+{
+    // Each size the scaler has a way of its own for, whole in the view or cut by its parent
+    // (the parent is the window's 320 x 240 less a margin of 8).
+    struct Case {
+        const char* what;
+        int width;
+        int height;
+        BRect destination; // in the view, which lies at (8, 8) of the window
+    };
+    const Case cases[] = {
+        { "halved", 640, 480, BRect(0, 0, 299, 219) },
+        { "the same size", 200, 150, BRect(10, 20, 209, 169) },
+        { "doubled", 64, 48, BRect(5, 5, 132, 100) },
+        { "stretched past four times", 7, 5, BRect(0, 0, 99, 49) },
+        { "odd sizes", 33, 21, BRect(3, 2, 130, 98) },
+        { "cut by the parent", 640, 480, BRect(-40, -30, 319, 239) },
+        { "past every edge", 50, 40, BRect(-100, -100, 400, 400) },
+        { "half a pixel in", 64, 48, BRect(0.5, 0.5, 100.5, 80.5) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint32_t> shown[2];
+        for (int indexed = 0; indexed < 2; indexed++) {
+            TestWindow window;
+            BView* parent = window.Add(new BView(BRect(8, 8, 311, 231), "parent", B_FOLLOW_NONE, 0));
+            window->Lock();
+            parent->AddChild(new IndexedView(BRect(0, 0, 400, 400), c.width, c.height,
+                c.destination, indexed == 1));
+            window->Unlock();
+            window.Draw();
+            for (int y = 0; y < window.Height(); y++)
+                for (int x = 0; x < window.Width(); x++)
+                    shown[indexed].push_back(window.Pixel(x, y));
+        }
+        ASSERT_EQ(shown[0].size(), shown[1].size());
+        size_t differ = 0;
+        for (size_t i = 0; i < shown[0].size(); i++)
+            differ += shown[0][i] != shown[1][i];
+        EXPECT_EQ(differ, 0u);
+    }
 }
 
 TEST(ViewTreeTest, TabMovesTheFocusAlongTheNavigableViewsInTreeOrder)

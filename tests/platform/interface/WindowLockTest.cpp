@@ -46,6 +46,32 @@ TEST(WindowLockTest, RecursiveForItsHolderExclusiveForOthers)
     window->PostMessage(B_QUIT_REQUESTED);
 }
 
+TEST(WindowLockTest, ALimitedWaitGivesUpWhileAnotherHoldsTheLock)
+{
+    BWindow* window = new BWindow(BRect(0, 0, 99, 99), "limited", B_TITLED_WINDOW, 0);
+    ASSERT_TRUE(window->Lock());
+    EXPECT_EQ(window->LockWithTimeout(0), B_OK) << "its holder takes it again at once";
+    window->Unlock();
+    std::thread other([&] {
+        EXPECT_EQ(window->LockWithTimeout(20000), B_TIMED_OUT);
+        EXPECT_FALSE(window->IsLocked());
+    });
+    other.join();
+    EXPECT_EQ(window->CountLocks(), 1);
+    // Let go while the other waits: it takes the lock.
+    std::atomic<status_t> taken { B_ERROR };
+    other = std::thread([&] {
+        taken = window->LockWithTimeout(10000000);
+        window->Unlock();
+    });
+    WaitForRequests(window, 2);
+    window->Unlock();
+    other.join();
+    EXPECT_EQ(taken, B_OK);
+    EXPECT_EQ(window->CountLockRequests(), 0);
+    window->PostMessage(B_QUIT_REQUESTED);
+}
+
 TEST(WindowLockTest, QuittingLetsTheWaitersGoWithoutTheLock)
 {
     BWindow* window = new BWindow(BRect(0, 0, 99, 99), "quit", B_TITLED_WINDOW, 0);
