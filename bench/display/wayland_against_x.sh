@@ -37,8 +37,11 @@ cleanup() {
 }
 trap 'cleanup || true' EXIT
 chmod 755 "$work"
-user=wl-bench-$$
-make_user "$user" "$work/home" >/dev/null
+make_user wl-bench "$work/home" >/dev/null
+user=$made_user
+# A build in a folder of its own (a clone in root's home) is copied where the user reaches it.
+make_reachable "$work/bin" "$whirlpane"
+whirlpane=${reachable[0]}
 mkdir -m 700 "$work/home" "$work/run"
 chown "$user:$user" "$work/home" "$work/run"
 as_user=(setpriv --reuid="$(id -u "$user")" --regid="$(id -g "$user")" --init-groups
