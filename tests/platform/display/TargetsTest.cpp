@@ -538,10 +538,11 @@ TEST_P(TargetsTest, ShowsWhatTheSameWorkDrawsInMemory)
             OverlayImage overlay;
             const Palette first(5, 0);
             const Palette second(200, 9);
+            const Palette third(200, 50); // the same darkest and brightest cells
             const struct {
                 const char* what;
                 const Palette* palette; // set before the frame, where there is one
-                int seed;
+                int seed;               // the frame's; 0: no new frame, as after a palette step
                 bool whole;
                 const platform::Overlay* overlay;
             } steps[] = {
@@ -552,21 +553,31 @@ TEST_P(TargetsTest, ShowsWhatTheSameWorkDrawsInMemory)
                 // the overlay two frames back.
                 { "another frame, the overlay gone from every buffer", nullptr, 4, false,
                     nullptr },
+                // The frame painted again only where Compose asks for it: a colormap that
+                // holds the palette shows the new colours by itself.
+                { "a palette step alone", &third, 0, false, nullptr },
             };
             const rgb_color* palette = nullptr;
+            std::vector<uint8> frame;
             for (const auto& step : steps) {
                 SCOPED_TRACE(step.what);
+                bool paint = step.seed != 0;
                 if (step.palette != nullptr) {
                     palette = step.palette->entries;
-                    EXPECT_EQ(shown.SetPalette(palette), inMemory.SetPalette(palette));
+                    const bool again = inMemory.SetPalette(palette);
+                    EXPECT_EQ(shown.SetPalette(palette), again);
+                    paint = paint || again;
                 }
-                const std::vector<uint8> frame = Frame(step.seed);
-                ASSERT_TRUE(inMemory.Paint(frame.data(), kFrameWidth, kFrameHeight, step.whole,
-                    step.overlay));
-                ASSERT_TRUE(WhenWanted([&] {
-                    return shown.Paint(frame.data(), kFrameWidth, kFrameHeight, step.whole,
-                        step.overlay);
-                })) << "the display took no frame";
+                if (step.seed != 0)
+                    frame = Frame(step.seed);
+                if (paint) {
+                    ASSERT_TRUE(inMemory.Paint(frame.data(), kFrameWidth, kFrameHeight,
+                        step.whole, step.overlay));
+                    ASSERT_TRUE(WhenWanted([&] {
+                        return shown.Paint(frame.data(), kFrameWidth, kFrameHeight, step.whole,
+                            step.overlay);
+                    })) << "the display took no frame";
+                }
                 EXPECT_EQ(AwaitShown(window, title,
                               ColoursOf(memory, each.width, each.height,
                                   paletteInColormap ? palette : nullptr),
