@@ -298,6 +298,8 @@ bool AcquireVideoOnWayland(std::string* error)
     return platform::AcquireVideo(error);
 }
 
+// A variable of the process's environment, put back as it was when this goes: each row points
+// DISPLAY or WAYLAND_DISPLAY at a server of its own.
 class Environment {
 public:
     explicit Environment(const char* name)
@@ -390,7 +392,7 @@ protected:
         std::string error;
         std::unique_ptr<Target> target;
         switch (GetParam().way) {
-        case Way::kScreen:
+        case Way::kScreen: // the software path: no GPU draws here
             target = platform::MakeScreenTarget(window, true, &error);
             break;
         case Way::kRenderer:
