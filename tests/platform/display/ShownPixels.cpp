@@ -101,7 +101,8 @@ bool ReadXWindow(unsigned long window, ShownPixels* shown, std::string* error)
     std::vector<Colour> colormap;
     const Visual* visual = attributes.visual;
     const bool cells = image != nullptr && visual->c_class == PseudoColor;
-    if (image != nullptr && (!cells || InstalledColours(display, attributes.root, &colormap, error))) {
+    if (image != nullptr
+        && (!cells || InstalledColours(display, attributes.root, &colormap, error))) {
         shown->width = attributes.width;
         shown->height = attributes.height;
         shown->pixels.resize(static_cast<size_t>(shown->width) * shown->height);

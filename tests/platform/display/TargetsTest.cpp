@@ -99,7 +99,8 @@ struct Palette {
     {
         for (int i = 0; i < 256; i++)
             entries[i] = { static_cast<uint8>(40 + (i * 3 + seed) % 180),
-                static_cast<uint8>(60 + i * 7 % 150), static_cast<uint8>(30 + (i * 11 + seed) % 200),
+                static_cast<uint8>(60 + i * 7 % 150),
+                static_cast<uint8>(30 + (i * 11 + seed) % 200),
                 255 };
         entries[darkest] = { 0, 0, 0, 255 };
         entries[(darkest + 1) % 256] = { 255, 255, 255, 255 };
@@ -447,7 +448,9 @@ protected:
         for (;;) {
             ShownPixels shown;
             std::string error;
-            difference = Read(window, title, &shown, &error) ? Difference(shown, expected, leeway) : error;
+            difference = Read(window, title, &shown, &error)
+                ? Difference(shown, expected, leeway)
+                : error;
             if (difference.empty() || std::chrono::steady_clock::now() > end)
                 return difference;
             SDL_PumpEvents();
@@ -491,7 +494,8 @@ TEST_P(TargetsTest, ShowsWhatTheSameWorkDrawsInMemory)
                 SCOPED_TRACE("picture " + std::to_string(seed));
                 const std::vector<uint32> picture = ArgbPicture(width, height, seed);
                 ASSERT_TRUE(PresentArgb(memory, picture, width, height));
-                ASSERT_TRUE(WhenWanted([&] { return PresentArgb(*target, picture, width, height); }))
+                ASSERT_TRUE(WhenWanted(
+                    [&] { return PresentArgb(*target, picture, width, height); }))
                     << "the display took no frame";
                 EXPECT_EQ(AwaitShown(window, title, ColoursOf(memory, width, height, nullptr)),
                     "");

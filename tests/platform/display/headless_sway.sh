@@ -31,7 +31,8 @@ chmod 755 "$work"
 mkdir -m 700 "$work/run" "$work/home"
 run_as=()
 if [ "$(id -u)" -eq 0 ]; then
-    make_user wl-targets "$work/home" >/dev/null 2>&1 || { echo "skip cannot make a user for sway"; exit 0; }
+    make_user wl-targets "$work/home" >/dev/null 2>&1 \
+        || { echo "skip cannot make a user for sway"; exit 0; }
     chown "$made_user:$made_user" "$work/run" "$work/home"
     run_as=(setpriv --reuid="$(id -u "$made_user")" --regid="$(id -g "$made_user")" --init-groups)
 fi
