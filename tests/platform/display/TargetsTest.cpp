@@ -10,6 +10,7 @@
 #include "Compose.h"
 #include "HeadlessSway.h"
 #include "MemoryTarget.h"
+#include "DisplayTestSupport.h"
 #include "ShownPixels.h"
 #include "XServer.h"
 #include "app/UILoop.h"
@@ -593,6 +594,71 @@ TEST_P(TargetsTest, ShowsWhatTheSameWorkDrawsInMemory)
         }
         SDL_DestroyWindow(window);
     }
+}
+
+// A window that changes size: the target's buffer follows it, and the next frame, drawn whole
+// as the screen draws it after a resize, fills the new size with nothing left of the old.
+TEST_P(TargetsTest, FollowsTheWindowToANewSize)
+{
+    const Row& row = GetParam();
+    const std::string title = std::string("targets resized ") + row.name;
+    SDL_Window* window = OpenWindow(title, 400, 200);
+    ASSERT_NE(window, nullptr);
+    {
+        std::unique_ptr<Target> target = MakeTarget(window);
+        ASSERT_NE(target, nullptr);
+        const PixelFormat format = target->Format();
+        const bool paletteInColormap = row.server == Server::kXvfb && row.depth == 8
+            && row.way != Way::kWindow;
+        const bool scales = target->ScalesPicture();
+        Compose shown(std::move(target));
+        const Palette palette(5, 0);
+        const std::vector<uint8> frame = Frame(1);
+        if (row.way == Way::kWindow) {
+            ASSERT_TRUE(WhenWanted([&] {
+                return PresentArgb(shown.TargetOf(), ArgbPicture(400, 200, 0), 400, 200);
+            }));
+        } else {
+            shown.SetPalette(palette.entries);
+            ASSERT_TRUE(WhenWanted([&] {
+                return shown.Paint(frame.data(), kFrameWidth, kFrameHeight, true, nullptr);
+            }));
+        }
+
+        SDL_SetWindowSize(window, 200, 300);
+        ASSERT_TRUE(Eventually([&] {
+            SDL_PumpEvents();
+            int width = 0;
+            int height = 0;
+            SDL_GetWindowSize(window, &width, &height);
+            return width == 200 && height == 300;
+        })) << "the window kept its size";
+
+        auto ownedMemory = std::make_unique<MemoryTarget>(format, 200, 300);
+        MemoryTarget& memory = *ownedMemory;
+        memory.takesPalette = paletteInColormap;
+        if (row.way == Way::kWindow) {
+            const std::vector<uint32> picture = ArgbPicture(200, 300, 33);
+            ASSERT_TRUE(PresentArgb(memory, picture, 200, 300));
+            ASSERT_TRUE(
+                WhenWanted([&] { return PresentArgb(shown.TargetOf(), picture, 200, 300); }));
+            EXPECT_EQ(AwaitShown(window, title, ColoursOf(memory, 200, 300, nullptr)), "");
+        } else {
+            Compose inMemory(std::move(ownedMemory));
+            inMemory.SetPalette(palette.entries);
+            const std::vector<uint8> next = Frame(2);
+            ASSERT_TRUE(inMemory.Paint(next.data(), kFrameWidth, kFrameHeight, true, nullptr));
+            ASSERT_TRUE(WhenWanted([&] {
+                return shown.Paint(next.data(), kFrameWidth, kFrameHeight, true, nullptr);
+            }));
+            const Leeway leeway = scales
+                ? Leeway(platform::PicturePlaces(kFrameWidth, kFrameHeight, {}, 200, 300))
+                : Leeway();
+            const rgb_color* cells = paletteInColormap ? palette.entries : nullptr;
+            EXPECT_EQ(AwaitShown(window, title, ColoursOf(memory, 200, 300, cells), leeway), "");
+        }
+    }
+    SDL_DestroyWindow(window);
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, TargetsTest, testing::ValuesIn(kRows),
