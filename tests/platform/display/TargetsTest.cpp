@@ -2,15 +2,15 @@
 // memory (MemoryTarget): X images at depths 8, 16, 24 and 30 on a private Xvfb, Wayland buffers
 // on a headless sway, SDL's software renderer on Xvfb, and SDL's window surface on its
 // offscreen driver. A screen's row composes a picture with bars on two sides, the pictures of
-// two monitors, an overlay over bar and picture, and a new palette, and reads back what the
-// display shows after each step; a row of the interface kit's windows sends ARGB rows into the
-// target MakeWindowTarget makes (at 8 bits, a colormap of a cube and greys). Each row is named
-// after the file that does the job, and runs in a process of its own under CTest, with a
-// server of its own.
+// two monitors, an overlay over bar and picture, new palettes and a window that changes size,
+// and reads back what the display shows after each step; a row of the interface kit's windows
+// sends ARGB rows into the target MakeWindowTarget makes (at 8 bits, a colormap of a cube and
+// greys). Each row is named after the file that does the job, and runs in a process of its
+// own under CTest, with a server of its own.
 #include "Compose.h"
+#include "DisplayTestSupport.h"
 #include "HeadlessSway.h"
 #include "MemoryTarget.h"
-#include "DisplayTestSupport.h"
 #include "ShownPixels.h"
 #include "XServer.h"
 #include "app/UILoop.h"
