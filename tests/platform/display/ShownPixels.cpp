@@ -128,6 +128,42 @@ bool ReadXWindow(unsigned long window, ShownPixels* shown, std::string* error)
     return read;
 }
 
+unsigned long ColormapOf(unsigned long window)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return 0;
+    XWindowAttributes attributes;
+    const unsigned long colormap
+        = XGetWindowAttributes(display, window, &attributes) != 0 ? attributes.colormap : 0;
+    XCloseDisplay(display);
+    return colormap;
+}
+
+std::string ColormapsGivenBack(unsigned long window, unsigned long before)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return "cannot open the X display";
+    std::string wrong;
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, window, &attributes) == 0) {
+        wrong = "the window is gone";
+    } else {
+        const Colormap standard = DefaultColormapOfScreen(attributes.screen);
+        int count = 0;
+        Colormap* installed = XListInstalledColormaps(display, attributes.root, &count);
+        if (attributes.colormap != before)
+            wrong = "the window keeps another colormap than its own";
+        else if (installed == nullptr || count == 0 || installed[0] != standard)
+            wrong = "the default colormap is not installed";
+        if (installed != nullptr)
+            XFree(installed);
+    }
+    XCloseDisplay(display);
+    return wrong;
+}
+
 bool ReadWaylandOutput(const SDL_Rect& area, ShownPixels* shown, std::string* error)
 {
     const std::string geometry = std::to_string(area.x) + "," + std::to_string(area.y) + " "

@@ -43,6 +43,13 @@ std::string Describe(const Colour& colour);
 // that is. False, with the reason, where the window is not all on screen.
 bool ReadXWindow(unsigned long window, ShownPixels* shown, std::string* error);
 
+// The X window's colormap now; 0 where it cannot be read.
+unsigned long ColormapOf(unsigned long window);
+
+// "" where the window has the colormap `before` again and the screen's default one is
+// installed, as before anyone gave the window a colormap of its own; otherwise which not.
+std::string ColormapsGivenBack(unsigned long window, unsigned long before);
+
 // That part of the Wayland output, as grim reads it from the compositor WAYLAND_DISPLAY names.
 bool ReadWaylandOutput(const SDL_Rect& area, ShownPixels* shown, std::string* error);
 

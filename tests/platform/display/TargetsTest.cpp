@@ -412,19 +412,46 @@ protected:
         return target;
     }
 
+    static unsigned long XWindowOf(SDL_Window* window)
+    {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+            return 0;
+        return info.info.x11.window;
+    }
+
+    // An 8-bit window's colormap, before its target gives it one of its own.
+    unsigned long ColormapBefore(SDL_Window* window)
+    {
+        if (GetParam().server != Server::kXvfb || GetParam().depth != 8)
+            return 0;
+        const unsigned long colormap = ColormapOf(XWindowOf(window));
+        EXPECT_NE(colormap, 0u);
+        return colormap;
+    }
+
+    // Once its target is gone, the window has that colormap back, and the screen's default
+    // one is installed.
+    void ExpectColormapGivenBack(SDL_Window* window, unsigned long before)
+    {
+        if (before != 0) {
+            EXPECT_EQ(ColormapsGivenBack(XWindowOf(window), before), "");
+        }
+    }
+
     // What the display shows of the window now.
     bool Read(SDL_Window* window, const std::string& title, ShownPixels* shown,
         std::string* error)
     {
         switch (GetParam().server) {
         case Server::kXvfb: {
-            SDL_SysWMinfo info;
-            SDL_VERSION(&info.version);
-            if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+            const unsigned long x = XWindowOf(window);
+            if (x == 0) {
                 *error = "no X window";
                 return false;
             }
-            return ReadXWindow(info.info.x11.window, shown, error);
+            return ReadXWindow(x, shown, error);
         }
         case Server::kSway: {
             SDL_Rect place;
@@ -487,6 +514,7 @@ TEST_P(TargetsTest, ShowsWhatTheSameWorkDrawsInMemory)
         const std::string title = std::string("targets ") + row.name;
         SDL_Window* window = OpenWindow(title, width, height);
         ASSERT_NE(window, nullptr);
+        const unsigned long colormap = ColormapBefore(window);
         {
             std::unique_ptr<Target> target = MakeTarget(window);
             ASSERT_NE(target, nullptr);
@@ -502,6 +530,7 @@ TEST_P(TargetsTest, ShowsWhatTheSameWorkDrawsInMemory)
                     "");
             }
         }
+        ExpectColormapGivenBack(window, colormap);
         SDL_DestroyWindow(window);
         return;
     }
@@ -526,6 +555,7 @@ TEST_P(TargetsTest, ShowsWhatTheSameWorkDrawsInMemory)
         const std::string title = std::string("targets ") + row.name + " " + std::to_string(made++);
         SDL_Window* window = OpenWindow(title, each.width, each.height);
         ASSERT_NE(window, nullptr);
+        const unsigned long colormap = ColormapBefore(window);
         {
             std::unique_ptr<Target> target = MakeTarget(window);
             ASSERT_NE(target, nullptr);
@@ -592,6 +622,7 @@ TEST_P(TargetsTest, ShowsWhatTheSameWorkDrawsInMemory)
                     "");
             }
         }
+        ExpectColormapGivenBack(window, colormap);
         SDL_DestroyWindow(window);
     }
 }
