@@ -12,20 +12,25 @@
 
 namespace display_test {
 
-void XServerEnvironment::SetUp()
+pid_t StartXvfb(const std::string& screen, std::string* display)
 {
     int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
+    if (pipe(ready) != 0)
+        return -1;
     std::string fd = std::to_string(ready[1]);
-    const char* argv[] = { "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+    const char* argv[] = { "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
         "-nolisten", "tcp", "-noreset", nullptr };
 
     // Forked rather than spawned, so that the server is told to go when the test program
     // ends in any way, a crash included, not only through TearDown.
     pid_t parent = getpid();
-    server_ = fork();
-    ASSERT_GE(server_, 0) << "cannot start Xvfb";
-    if (server_ == 0) {
+    pid_t server = fork();
+    if (server < 0) {
+        close(ready[0]);
+        close(ready[1]);
+        return -1;
+    }
+    if (server == 0) {
         prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (getppid() != parent)
             _exit(1);
@@ -43,17 +48,35 @@ void XServerEnvironment::SetUp()
     while (read(ready[0], &c, 1) == 1 && c != '\n')
         number += c;
     close(ready[0]);
-    ASSERT_FALSE(number.empty()) << "Xvfb did not start (is the xvfb package installed?)";
-    setenv("DISPLAY", (":" + number).c_str(), 1);
+    if (number.empty()) {
+        StopXvfb(server);
+        return -1;
+    }
+    *display = ":" + number;
+    return server;
+}
+
+void StopXvfb(pid_t server)
+{
+    if (server <= 0)
+        return;
+    kill(server, SIGTERM);
+    int status;
+    waitpid(server, &status, 0);
+}
+
+void XServerEnvironment::SetUp()
+{
+    std::string display;
+    server_ = StartXvfb("1280x1024x24", &display);
+    ASSERT_GT(server_, 0) << "Xvfb did not start (is the xvfb package installed?)";
+    setenv("DISPLAY", display.c_str(), 1);
 }
 
 void XServerEnvironment::TearDown()
 {
-    if (server_ <= 0)
-        return;
-    kill(server_, SIGTERM);
-    int status;
-    waitpid(server_, &status, 0);
+    StopXvfb(server_);
+    server_ = -1;
 }
 
 std::string RunCommand(const std::string& command)

@@ -25,6 +25,13 @@ private:
     pid_t server_ = -1;
 };
 
+// Starts Xvfb with one screen ("640x480x8": width, height and depth) on a display number it
+// picks itself, told to go when this process ends in any way. Answers its pid and sets
+// `display` (":N"), or -1 where it did not start.
+pid_t StartXvfb(const std::string& screen, std::string* display);
+// Stops a server that StartXvfb started.
+void StopXvfb(pid_t server);
+
 struct Image {
     int width = 0;
     int height = 0;

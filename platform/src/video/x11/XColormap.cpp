@@ -12,7 +12,7 @@ namespace {
 
 XColor Cell(int index, uint8 red, uint8 green, uint8 blue)
 {
-    XColor cell;
+    XColor cell {};
     cell.pixel = static_cast<unsigned long>(index);
     // 8 bits to X's 16, so that 255 is full intensity.
     cell.red = static_cast<unsigned short>(red * 257);
