@@ -14,7 +14,7 @@
 #include "ShownPixels.h"
 #include "XServer.h"
 #include "app/UILoop.h"
-#include "display/MonitorLayout.h"
+#include "MonitorLayout.h"
 #include "sdl/SdlTargets.h"
 #include "video/Target.h"
 #include "video/WindowWithoutGL.h"
