@@ -33,7 +33,15 @@ Canvas::Canvas(int width, int height)
     , height_(std::max(height, 1))
     , pixels_(static_cast<size_t>(width_) * height_, 0xffffffffu)
     , generation_(1)
+    , changed_ { 0, 0, width_, height_ }
 {
+}
+
+void Canvas::Drew(int x0, int y0, int x1, int y1)
+{
+    SDL_Rect drawn { x0, y0, x1 - x0, y1 - y0 };
+    SDL_UnionRect(&changed_, &drawn, &changed_);
+    generation_++;
 }
 
 void Canvas::Resize(int width, int height)
@@ -50,7 +58,8 @@ void Canvas::Resize(int width, int height)
     pixels_.swap(resized);
     width_ = width;
     height_ = height;
-    generation_++;
+    changed_ = SDL_Rect {};
+    Drew(0, 0, width_, height_);
 }
 
 void Canvas::FillRect(BRect rect, BRect clip, rgb_color color)
@@ -63,7 +72,7 @@ void Canvas::FillRect(BRect rect, BRect clip, rgb_color color)
     for (int y = y0; y < y1; y++)
         std::fill(&pixels_[static_cast<size_t>(y) * width_ + x0],
             &pixels_[static_cast<size_t>(y) * width_ + x1], packed);
-    generation_++;
+    Drew(x0, y0, x1, y1);
 }
 
 void Canvas::BlendText(const SDL_Surface* text, int x, int y, BRect clip, rgb_color color)
@@ -93,7 +102,7 @@ void Canvas::BlendText(const SDL_Surface* text, int x, int y, BRect clip, rgb_co
                 | mix(color.blue, 0);
         }
     }
-    generation_++;
+    Drew(x0, y0, x1, y1);
 }
 
 void Canvas::DrawScaled(
@@ -120,7 +129,7 @@ void Canvas::DrawScaled(
         for (int x = x0; x < x1; x++)
             target[x] = 0xff000000u | source[columns[x - x0]];
     }
-    generation_++;
+    Drew(x0, y0, x1, y1);
 }
 
 void Canvas::DrawIndexed(const uint8_t* indices, int width, int height,
@@ -157,7 +166,7 @@ void Canvas::DrawIndexed(const uint8_t* indices, int width, int height,
                 target[x] = colours[in[columns[x - x0]]];
         }
     }
-    generation_++;
+    Drew(x0, y0, x1, y1);
 }
 
 uint64_t Canvas::Snapshot(std::vector<uint32_t>* pixels, int* width, int* height) const
@@ -174,6 +183,16 @@ uint64_t Canvas::Read(
 {
     std::lock_guard<std::mutex> guard(lock_);
     read(pixels_.data(), width_, height_);
+    return generation_;
+}
+
+uint64_t Canvas::ReadChanges(const std::function<void(const uint32_t* pixels, int width,
+        int height, const SDL_Rect& changed)>& read)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    SDL_Rect changed = changed_;
+    changed_ = SDL_Rect {};
+    read(pixels_.data(), width_, height_, changed);
     return generation_;
 }
 

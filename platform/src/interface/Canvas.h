@@ -41,14 +41,22 @@ public:
     // Hands the pixels to `read` while no one draws, without a copy; their generation.
     uint64_t Read(const std::function<void(const uint32_t* pixels, int width, int height)>& read)
         const;
+    // The same, with the part drawn since the last call (empty when none), which it forgets:
+    // for the one who shows the pixels.
+    uint64_t ReadChanges(const std::function<void(const uint32_t* pixels, int width, int height,
+            const SDL_Rect& changed)>& read);
     uint64_t Generation() const;
 
 private:
+    // A part drawn (x0, y0 up to x1, y1): the next ReadChanges shows it. Called with the lock.
+    void Drew(int x0, int y0, int x1, int y1);
+
     mutable std::mutex lock_;
     int width_;
     int height_;
     std::vector<uint32_t> pixels_;
     uint64_t generation_;
+    SDL_Rect changed_ {}; // since the last ReadChanges
     // Keeps the column map of the size last drawn, which a stream of frames repeats.
     FrameScaler scaler_;
 };

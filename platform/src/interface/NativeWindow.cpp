@@ -294,43 +294,71 @@ void NativeWindow::Present()
     // Straight from the backing store: a copy of the window's pixels in between would cost as
     // much memory again.
     bool shown = false;
-    uint64_t generation = canvas_->Read([&](const uint32_t* pixels, int width, int height) {
-        shown = PresentPixels(pixels, width, height);
-    });
+    uint64_t generation = canvas_->ReadChanges(
+        [&](const uint32_t* pixels, int width, int height, const SDL_Rect& changed) {
+            shown = PresentPixels(pixels, width, height, changed);
+        });
     // Tried again on the next turn while the display wants no frame (the compositor holds
     // every buffer).
     if (shown)
         presented_ = generation;
 }
 
-// The backing store at the window's top left, black where the window is larger.
-bool NativeWindow::PresentPixels(const uint32_t* pixels, int width, int height)
+// The backing store at the window's top left, black where the window is larger: only what
+// changed since the buffer was last shown, or all of it.
+bool NativeWindow::PresentPixels(const uint32_t* pixels, int width, int height,
+    const SDL_Rect& changed)
 {
+    SDL_Rect drawn = changed;
+    SDL_UnionRect(&unshown_, &drawn, &unshown_);
     TargetBuffer buffer;
     if (!target_->Begin(width, height, &buffer))
-        return false;
+        return false; // what changed waits for the next try
+    drawn = unshown_;
+    unshown_ = SDL_Rect {};
+
+    const SDL_Rect bounds { 0, 0, buffer.width, buffer.height };
+    // A buffer shown `age` presents ago lacks the changes of the age - 1 presents since.
+    const int age = buffer.age;
+    bool whole = presented_ == 0 || age <= 0 || age - 1 > static_cast<int>(shownChanges_.size())
+        || buffer.width != shownWidth_ || buffer.height != shownHeight_;
+    SDL_Rect area = drawn;
+    for (int i = 0; !whole && i < age - 1; i++)
+        SDL_UnionRect(&area, &shownChanges_[static_cast<size_t>(i)], &area);
+    if (whole || !SDL_IntersectRect(&area, &bounds, &area))
+        area = whole ? bounds : SDL_Rect {};
+
     const size_t bytes = static_cast<size_t>(target_->Format().Bytes());
     const uint32_t black = 0xFF000000;
     uint8_t blackPixel[4] = {};
     target_->MapArgbRow(&black, 1, blackPixel);
-    const int columns = std::min(width, buffer.width);
-    for (int y = 0; y < buffer.height; y++) {
+    const int right = area.x + area.w;
+    const int inside = std::max(area.x, std::min(right, width)); // where the pixels end
+    for (int y = area.y; y < area.y + area.h; y++) {
         uint8_t* row = buffer.pixels + static_cast<size_t>(y) * buffer.pitch;
-        int copied = 0;
-        if (y < height) {
-            target_->MapArgbRow(pixels + static_cast<size_t>(y) * width, columns, row);
-            copied = columns;
+        int copied = area.x;
+        if (y < height && inside > area.x) {
+            target_->MapArgbRow(pixels + static_cast<size_t>(y) * width + area.x,
+                inside - area.x, row + area.x * bytes);
+            copied = inside;
         }
-        for (int x = copied; x < buffer.width; x++)
+        for (int x = copied; x < right; x++)
             std::memcpy(row + x * bytes, blackPixel, bytes);
     }
-    SDL_Rect all { 0, 0, buffer.width, buffer.height };
     TargetChanges changes;
-    changes.rects = &all;
-    changes.count = 1;
+    changes.rects = &area;
+    changes.count = SDL_RectEmpty(&area) ? 0 : 1;
+    SDL_Rect all { 0, 0, buffer.width, buffer.height };
     changes.places = &all; // a target that scales shows it at its own size
     changes.placeCount = 1;
-    return target_->Present(changes);
+    if (!target_->Present(changes))
+        return false;
+    shownChanges_.push_front(whole ? bounds : drawn);
+    if (shownChanges_.size() > kChangesKept)
+        shownChanges_.pop_back();
+    shownWidth_ = buffer.width;
+    shownHeight_ = buffer.height;
+    return true;
 }
 
 } // namespace platform

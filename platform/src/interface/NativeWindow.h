@@ -12,6 +12,7 @@
 #include <Rect.h>
 
 #include <atomic>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -66,13 +67,20 @@ public:
 
 private:
     void Present();
-    bool PresentPixels(const uint32_t* pixels, int width, int height);
+    bool PresentPixels(const uint32_t* pixels, int width, int height, const SDL_Rect& changed);
     void ApplySizeLimits();
 
     BWindow* owner_;
     Canvas* canvas_;
     SDL_Window* window_ = nullptr;
     std::unique_ptr<Target> target_;
+    // What changed in the backing store and is not shown yet, and what each of the last
+    // presents showed anew (the newest first), for buffers that are presents behind.
+    SDL_Rect unshown_ {};
+    static constexpr size_t kChangesKept = 4;
+    std::deque<SDL_Rect> shownChanges_;
+    int shownWidth_ = 0;
+    int shownHeight_ = 0;
     uint64_t presented_ = 0;
     std::atomic<bool> open_ { false };
     bool dialog_ = false;
