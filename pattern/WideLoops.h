@@ -3,11 +3,13 @@
 // Additions, multiplications, divisions, square roots and conversions are exactly rounded,
 // so each lane of either form gives the bits of the scalar operation, in the same order; no
 // form contracts into fused multiply-adds (the engine is built with -ffp-contract=off).
+// floor has one exact value too: the AVX2 form rounds four values down in one instruction,
+// the baseline form (which has no such instruction) works each out with the compiler's own
+// exact sequence, and both give the same bits.
 //
 // A batch form hands its loops to RunLoops as a function marked PATTERN_LOOPS, which is
 // inlined into both forms and so compiled for each. The library calls inside stay the same
-// calls; floor, which AVX2 code would turn into an instruction of its own, is kept out of
-// these functions (FloorEach), so that it runs the same code whichever form is chosen.
+// calls.
 #pragma once
 
 namespace pattern_loops {
