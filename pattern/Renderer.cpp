@@ -109,9 +109,11 @@ PATTERN_LOOPS void StoreLoops(const double* floors, const int32* column, const i
     int64 offsets[kBatch];
     for (int i = 0; i < count; i++)
         indices[i] = IndexOfFloored(ToFloat(floors[i]), colorOffset);
-    // The offsets in a loop of their own, which vectorises; the stores one byte at a time.
+    // The offsets in a loop of their own, which vectorises; the stores one byte at a time,
+    // unrolled, since the loop's own steps cost as much as the stores.
     for (int i = 0; i < count; i++)
         offsets[i] = static_cast<int64>(row[i]) * rowLength + column[i];
+#pragma GCC unroll 8
     for (int i = 0; i < count; i++)
         StorePixel(bits + offsets[i], indices[i]);
 }
@@ -123,6 +125,8 @@ PATTERN_LOOPS void StoreRunLoops(
     uint8 indices[kBatch];
     for (int i = 0; i < count; i++)
         indices[i] = IndexOfFloored(ToFloat(floors[i]), colorOffset);
+    // Unrolled, as in StoreLoops.
+#pragma GCC unroll 8
     for (int i = 0; i < count; i++)
         StorePixel(first + i * stride, indices[i]);
 }
