@@ -17,6 +17,7 @@
 #include "Compositions.h"
 #include "FunctionInspector.h"
 #include "MathCalls.h"
+#include "WideLoops.h"
 
 #include <benchmark/benchmark.h>
 
@@ -84,26 +85,32 @@ struct ReplayTime {
 // Replays one function's calls, one chunk at a time: each chunk's arguments are first read
 // (summed, so that the reading cannot be left out), then its calls are timed, their results
 // stored as the engine stores them, with no chain from one call to the next; the results are
-// summed afterwards, untimed, so that no call can be left out. `Call` takes the index of a
-// call and returns its result.
-template<typename Call>
-void ReplayEach(size_t count, const std::vector<const std::vector<double>*>& inputs, Call call,
-    ReplayTime& time)
+// summed afterwards, untimed, so that no call can be left out. The calls run in a loop of
+// the form the engine's loops take (RunLoops), so that sqrt and floor, which the compiler
+// makes instructions there, cost what they cost in the engine. `CallLoops` takes the chunk's
+// arguments (and pow's exponents) and stores the results.
+template<auto CallLoops>
+void ReplayEach(
+    const std::vector<double>& arguments, const std::vector<double>* seconds, ReplayTime& time)
 {
     static double results[kChunk];
     double sum = 0;
+    const size_t count = arguments.size();
     for (size_t begin = 0; begin < count; begin += kChunk) {
         size_t end = std::min(count, begin + kChunk);
         auto start = std::chrono::steady_clock::now();
         double read = 0;
-        for (const std::vector<double>* input : inputs) {
+        for (size_t i = begin; i < end; i++)
+            read += arguments[i];
+        if (seconds != nullptr) {
             for (size_t i = begin; i < end; i++)
-                read += (*input)[i];
+                read += (*seconds)[i];
         }
         sink = read;
+        const double* second = seconds != nullptr ? seconds->data() + begin : nullptr;
         auto readDone = std::chrono::steady_clock::now();
-        for (size_t i = begin; i < end; i++)
-            results[i - begin] = call(i);
+        pattern_loops::RunLoops<CallLoops>(arguments.data() + begin, second,
+            static_cast<int>(end - begin), static_cast<double*>(results));
         auto called = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(results);
         for (size_t i = begin; i < end; i++)
@@ -114,30 +121,63 @@ void ReplayEach(size_t count, const std::vector<const std::vector<double>*>& inp
     sink = sum;
 }
 
-template<typename Function>
-void ReplayOne(const std::vector<double>& arguments, Function function, ReplayTime& time)
+PATTERN_LOOPS void SqrtCalls(const double* v, const double*, int count, double* __restrict r)
 {
-    ReplayEach(arguments.size(), { &arguments },
-        [&](size_t i) { return function(arguments[i]); }, time);
+    for (int i = 0; i < count; i++)
+        r[i] = std::sqrt(v[i]);
+}
+
+PATTERN_LOOPS void AsinCalls(const double* v, const double*, int count, double* __restrict r)
+{
+    for (int i = 0; i < count; i++)
+        r[i] = std::asin(v[i]);
+}
+
+PATTERN_LOOPS void SinCalls(const double* v, const double*, int count, double* __restrict r)
+{
+    for (int i = 0; i < count; i++)
+        r[i] = std::sin(v[i]);
+}
+
+PATTERN_LOOPS void CosCalls(const double* v, const double*, int count, double* __restrict r)
+{
+    for (int i = 0; i < count; i++)
+        r[i] = std::cos(v[i]);
+}
+
+PATTERN_LOOPS void SinCosCalls(const double* v, const double*, int count, double* __restrict r)
+{
+    for (int i = 0; i < count; i++) {
+        double sine;
+        double cosine;
+        sincos(v[i], &sine, &cosine);
+        r[i] = sine + cosine;
+    }
+}
+
+PATTERN_LOOPS void FloorCalls(const double* v, const double*, int count, double* __restrict r)
+{
+    for (int i = 0; i < count; i++)
+        r[i] = std::floor(v[i]);
+}
+
+PATTERN_LOOPS void PowCalls(
+    const double* base, const double* exponent, int count, double* __restrict r)
+{
+    for (int i = 0; i < count; i++)
+        r[i] = std::pow(base[i], exponent[i]);
 }
 
 ReplayTime Replay(const MathCalls& calls)
 {
     ReplayTime time;
-    ReplayOne(calls.arguments[kSqrt], [](double v) { return std::sqrt(v); }, time);
-    ReplayOne(calls.arguments[kAsin], [](double v) { return std::asin(v); }, time);
-    ReplayOne(calls.arguments[kSin], [](double v) { return std::sin(v); }, time);
-    ReplayOne(calls.arguments[kCos], [](double v) { return std::cos(v); }, time);
-    ReplayOne(calls.arguments[kSinCos], [](double v) {
-        double sine;
-        double cosine;
-        sincos(v, &sine, &cosine);
-        return sine + cosine;
-    }, time);
-    ReplayOne(calls.arguments[kFloor], [](double v) { return std::floor(v); }, time);
-    const std::vector<double>& bases = calls.arguments[kPow];
-    ReplayEach(bases.size(), { &bases, &calls.exponents },
-        [&](size_t i) { return std::pow(bases[i], calls.exponents[i]); }, time);
+    ReplayEach<SqrtCalls>(calls.arguments[kSqrt], nullptr, time);
+    ReplayEach<AsinCalls>(calls.arguments[kAsin], nullptr, time);
+    ReplayEach<SinCalls>(calls.arguments[kSin], nullptr, time);
+    ReplayEach<CosCalls>(calls.arguments[kCos], nullptr, time);
+    ReplayEach<SinCosCalls>(calls.arguments[kSinCos], nullptr, time);
+    ReplayEach<FloorCalls>(calls.arguments[kFloor], nullptr, time);
+    ReplayEach<PowCalls>(calls.arguments[kPow], &calls.exponents, time);
     return time;
 }
 
