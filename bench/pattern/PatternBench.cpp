@@ -41,6 +41,10 @@ using pattern_math::kSinCos;
 using pattern_math::kSqrt;
 
 const double kRandomTarget = 1.15;
+// Pictures of one field whose only call per pixel is the quantisation's floor are also set
+// against one floor per pixel made one value at a time, the baseline form's code: what that
+// floor costs where it is not an instruction for four values.
+const double kOneFloorTarget = 1.5;
 const int kPicturesPerComposition = 11;
 // 2048 doubles, 16 KiB: a chunk of arguments stays in the first-level cache while its calls
 // run, and the two clock reads around it cost some 0.02 ns per call.
@@ -55,6 +59,9 @@ struct Result {
     double floorSeconds = 0;
     double readSeconds = 0; // reading the floor's arguments, which the floor leaves out
     double callsPerPixel = 0;
+    // One floor per pixel in the baseline form, for a picture of one field whose only call
+    // per pixel is the quantisation's floor; 0 for the others.
+    double scalarFloorSeconds = 0;
     std::string kind; // the class of the last transform, or "no transform"
 };
 
@@ -168,6 +175,41 @@ PATTERN_LOOPS void PowCalls(
         r[i] = std::pow(base[i], exponent[i]);
 }
 
+// Whether the picture's only call per pixel is the quantisation's floor: a floor for each
+// pixel, and the other calls (once per column or row) fewer than a tenth of the pixels.
+bool OnlyOneFloorPerPixel(const MathCalls& calls)
+{
+    const size_t pixels = kPixels;
+    return calls.arguments[kFloor].size() >= pixels && calls.CallCount() < pixels + pixels / 10;
+}
+
+// The floor's calls alone, replayed one value at a time in the baseline form.
+double ScalarFloorSeconds(const MathCalls& calls)
+{
+    const std::vector<double>& arguments = calls.arguments[kFloor];
+    static double results[kChunk];
+    double seconds = 0;
+    double sum = 0;
+    for (size_t begin = 0; begin < arguments.size(); begin += kChunk) {
+        size_t end = std::min(arguments.size(), begin + kChunk);
+        double read = 0;
+        for (size_t i = begin; i < end; i++)
+            read += arguments[i];
+        sink = read;
+        auto start = std::chrono::steady_clock::now();
+        pattern_loops::RunBaselineLoops<FloorCalls>(arguments.data() + begin,
+            static_cast<const double*>(nullptr), static_cast<int>(end - begin),
+            static_cast<double*>(results));
+        auto called = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(results);
+        for (size_t i = begin; i < end; i++)
+            sum += results[i - begin];
+        seconds += SecondsBetween(start, called);
+    }
+    sink = sum;
+    return seconds;
+}
+
 ReplayTime Replay(const MathCalls& calls)
 {
     ReplayTime time;
@@ -222,6 +264,9 @@ void BM_Picture(benchmark::State& state, Result* result)
     double bestRender = std::numeric_limits<double>::infinity();
     double bestFloor = bestRender;
     double bestRead = bestRender;
+    const bool oneFloor
+        = FunctionInspector::Fields(function).CountItems() == 1 && OnlyOneFloorPerPixel(calls);
+    double bestScalarFloor = bestRender;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         function.Draw(centre.x, centre.y);
@@ -231,6 +276,8 @@ void BM_Picture(benchmark::State& state, Result* result)
         bestRender = std::min(bestRender, render);
         bestFloor = std::min(bestFloor, replay.calls);
         bestRead = std::min(bestRead, replay.reading);
+        if (oneFloor)
+            bestScalarFloor = std::min(bestScalarFloor, ScalarFloorSeconds(calls));
         state.SetIterationTime(render);
     }
     benchmark::DoNotOptimize(bits.data());
@@ -239,6 +286,7 @@ void BM_Picture(benchmark::State& state, Result* result)
     result->renderSeconds = bestRender;
     result->floorSeconds = bestFloor;
     result->readSeconds = bestRead;
+    result->scalarFloorSeconds = oneFloor ? bestScalarFloor : 0;
     result->callsPerPixel = static_cast<double>(calls.CallCount()) / kPixels;
     state.counters["ns_px"] = bestRender * 1e9 / kPixels;
     state.counters["floor_ns_px"] = bestFloor * 1e9 / kPixels;
@@ -276,6 +324,26 @@ void PrintTotals(const char* label, const Totals& totals)
         ratio <= kRandomTarget ? "met" : "OVER TARGET");
 }
 
+void PrintAgainstOneScalarFloor()
+{
+    bool any = false;
+    for (const Result& result : results) {
+        if (!result.measured || result.scalarFloorSeconds == 0)
+            continue;
+        if (!any) {
+            std::printf("\nPictures of one field whose only call per pixel is the quantisation's "
+                        "floor, against one\nfloor per pixel made one value at a time (the "
+                        "baseline form's code); target at most %.2f\n%-14s %9s %13s %7s\n",
+                kOneFloorTarget, "picture", "ns/pixel", "1 floor ns/px", "ratio");
+            any = true;
+        }
+        double ratio = result.renderSeconds / result.scalarFloorSeconds;
+        std::printf("%-14s %9.2f %13.2f %7.3f  %s\n", result.composition->name.c_str(),
+            result.renderSeconds * 1e9 / kPixels, result.scalarFloorSeconds * 1e9 / kPixels,
+            ratio, ratio <= kOneFloorTarget ? "met" : "OVER TARGET");
+    }
+}
+
 void PrintSummary()
 {
     std::printf("\nPattern engine against the bare C-library calls of the same evaluations, as the\n"
@@ -296,7 +364,7 @@ void PrintSummary()
         std::string note = result.kind;
         if (composition.noLibraryCalls)
             note += "; no library call of its own: the floor is only the quantisation's "
-                    "floor(), no target";
+                    "floor()";
         std::printf("%-14s %9.2f %13.2f %11.2f %9.2f %7.3f  %s\n", composition.name.c_str(),
             result.renderSeconds * 1e9 / kPixels, result.floorSeconds * 1e9 / kPixels,
             result.readSeconds * 1e9 / kPixels, result.callsPerPixel, ratio, note.c_str());
@@ -309,6 +377,7 @@ void PrintSummary()
             kind = kinds.insert(kinds.end(), { result.kind, Totals() });
         kind->second.Add(result);
     }
+    PrintAgainstOneScalarFloor();
     if (random.count == 0)
         return;
 
