@@ -12,10 +12,21 @@
 // calls.
 #pragma once
 
+#include <atomic>
+
 namespace pattern_loops {
 
+// Which form RunLoops takes: 1 the AVX2 form, 0 the baseline one, -1 not asked yet. Read
+// inline, since every batch form asks it several times a batch.
+extern std::atomic<int> wideLoopsState;
+int AskWhichLoops();
+
 // Whether RunLoops takes the AVX2 form: the processor's answer, unless a test chose.
-bool WideLoopsInUse();
+inline bool WideLoopsInUse()
+{
+    int state = wideLoopsState.load(std::memory_order_relaxed);
+    return (state < 0 ? AskWhichLoops() : state) != 0;
+}
 // Makes RunLoops take the baseline form (false) or the processor's choice (true), so that
 // tests can compare the two.
 void AllowWideLoops(bool allow);
