@@ -2,7 +2,8 @@
 // to the time that the bare C-library calls of the same evaluations take, measured side by
 // side in one run. The calls come from pattern-math-recorder, which renders each picture
 // once with an engine built to record them, counted as the compiled engine makes them (the
-// sine and cosine of one angle are one sincos); here they are replayed from flat arrays.
+// sine and cosine of one angle are one sincos); here they are replayed from flat arrays, in
+// the form the engine's loops take.
 //
 // The arrays hold tens of megabytes, and reading them is no part of the floor: they are
 // replayed in chunks that fit the first-level cache, each read once untimed before its calls
