@@ -36,9 +36,9 @@ bool IsMultipleOfTwoToMinus30(float v)
 // How many fields that join axis parts get tables of their parts; Init makes at most one.
 const int kAxisPartTables = 2;
 
-// The summed value is quantised in three steps, which Flush runs as three loops so that the
-// first and the last can be vectorised: scaling, flooring (rounded to float), and reducing
-// modulo 128 into the palette half that starts at colorOffset.
+// The summed value is quantised in three steps, which Flush runs as three loops, each of
+// which vectorises: scaling, flooring (rounded to float), and reducing modulo 128 into the
+// palette half that starts at colorOffset.
 inline double Scaled(double sum)
 {
     return sum * 64 + 0.5;
@@ -459,7 +459,8 @@ void Function::QueueSide(Batch& batch, Side side, double across, double first, d
     if (!(remaining > 0))
         return;
     int64 count = static_cast<int64>(remaining);
-    if (batch.fromAxisTables && (step == 1 || step == -1) && QueueRuns(batch, side, across, first, step, count))
+    if (batch.fromAxisTables && (step == 1 || step == -1)
+        && QueueRuns(batch, side, across, first, step, count))
         return;
     float* sampleAlong = alongRow ? batch.sampleX : batch.sampleY;
     float* sampleAcross = alongRow ? batch.sampleY : batch.sampleX;
