@@ -347,11 +347,16 @@ private:
     void PrepareAxisTables(Batch& batch, double fractionX, double fractionY);
     void PrepareFieldParts(Batch& batch);
     void Flush(Batch& batch, int count);
+    template<typename JoinAxisField>
+    void SumFields(Batch& batch, const float* px, const float* py, int count, double* sums,
+        JoinAxisField joinAxisField);
     // Draw's ring walk: one pixel, or one side of a ring (see Renderer.cpp).
     enum class Side { kAlongRow, kAlongColumn };
     void QueuePixel(Batch& batch, double column, double row);
     void QueueSide(Batch& batch, Side side, double across, double first, double step, double end,
         bool wholeSteps);
+    bool QueueRuns(Batch& batch, Side side, double across, double first, double step, int64 count);
+    void FlushRun(Batch& batch, Side side, int32 across, int32 along, bool downwards, int count);
     void Pause(bigtime_t microseconds);
     bool KeepRunning() const;
 

@@ -1,5 +1,5 @@
 // The polar coordinates of a batch of points, which Twist and the polar fields share; kept
-// out of line, as one copy for all of them. And floor, kept out of the wide loops.
+// out of line, as one copy for all of them. And floor, in a loop of its own.
 
 #include "Geometry.h"
 
@@ -50,10 +50,15 @@ void PolarCoordinates(float centerX, float centerY, const float* x, const float*
     RunLoops<PolarLoops>(centerX, centerY, x, y, count, r, theta);
 }
 
-void FloorEach(const double* values, int count, double* floors)
+PATTERN_LOOPS void FloorLoops(const double* values, int count, double* __restrict floors)
 {
     for (int i = 0; i < count; i++)
         floors[i] = Floor(values[i]);
+}
+
+void FloorEach(const double* values, int count, double* floors)
+{
+    RunLoops<FloorLoops>(values, count, floors);
 }
 
 } // namespace pattern_geometry

@@ -47,8 +47,8 @@ inline void SqrtEach(double* values, int count)
         values[i] = Sqrt(values[i]);
 }
 
-// floor of every value, out of line and in the baseline form only: inside the wide loops the
-// compiler would make floor an instruction of its own, no longer the code it is elsewhere.
+// floor of every value, in a loop of its own: in the AVX2 form one rounding instruction for
+// four values (see WideLoops.h).
 void FloorEach(const double* values, int count, double* floors);
 
 inline double SquaredDistance(float centerX, float centerY, float x, float y)

@@ -36,9 +36,9 @@ bool IsMultipleOfTwoToMinus30(float v)
 // How many fields that join axis parts get tables of their parts; Init makes at most one.
 const int kAxisPartTables = 2;
 
-// The summed value is quantised in three steps, which Flush runs as three loops so that the
-// first and the last can be vectorised: scaling, flooring (rounded to float), and reducing
-// modulo 128 into the palette half that starts at colorOffset.
+// The summed value is quantised in three steps, which Flush runs as three loops, each of
+// which vectorises: scaling, flooring (rounded to float), and reducing modulo 128 into the
+// palette half that starts at colorOffset.
 inline double Scaled(double sum)
 {
     return sum * 64 + 0.5;
@@ -109,11 +109,42 @@ PATTERN_LOOPS void StoreLoops(const double* floors, const int32* column, const i
     int64 offsets[kBatch];
     for (int i = 0; i < count; i++)
         indices[i] = IndexOfFloored(ToFloat(floors[i]), colorOffset);
-    // The offsets in a loop of their own, which vectorises; the stores one byte at a time.
+    // The offsets in a loop of their own, which vectorises; the stores one byte at a time,
+    // unrolled, since the loop's own steps cost as much as the stores.
     for (int i = 0; i < count; i++)
         offsets[i] = static_cast<int64>(row[i]) * rowLength + column[i];
+#pragma GCC unroll 8
     for (int i = 0; i < count; i++)
         StorePixel(bits + offsets[i], indices[i]);
+}
+
+// The same for a run of pixels one stride apart from first.
+PATTERN_LOOPS void StoreRunLoops(
+    const double* floors, int count, int colorOffset, uint8* first, int64 stride)
+{
+    uint8 indices[kBatch];
+    for (int i = 0; i < count; i++)
+        indices[i] = IndexOfFloored(ToFloat(floors[i]), colorOffset);
+    // Unrolled, as in StoreLoops.
+#pragma GCC unroll 8
+    for (int i = 0; i < count; i++)
+        StorePixel(first + i * stride, indices[i]);
+}
+
+// count copies of one value.
+template<typename Value>
+PATTERN_LOOPS void FillLoops(Value value, int count, Value* __restrict values)
+{
+    for (int i = 0; i < count; i++)
+        values[i] = value;
+}
+
+// The values from first down to first - (count - 1), in that order.
+template<typename Value>
+PATTERN_LOOPS void ReversedCopyLoops(const Value* first, int count, Value* __restrict values)
+{
+    for (int i = 0; i < count; i++)
+        values[i] = first[-i];
 }
 
 // The sample points and positions of count pixels along one side of a ring, the k-th at
@@ -208,6 +239,8 @@ PreCalc* Function::LastTransform() const
 // Evaluates and writes the first count pixels of the batch.
 void Function::Flush(Batch& batch, int count)
 {
+    if (count == 0)
+        return;
     // Every transform maps the sample points themselves, never another transform's output,
     // and overwrites both outputs: the working points are the last one's images of the
     // sample points, and the transforms before it are not evaluated at all.
@@ -216,9 +249,8 @@ void Function::Flush(Batch& batch, int count)
     // Without a transform the working points are the sample points themselves.
     const float* px = batch.sampleX;
     const float* py = batch.sampleY;
-    const int32 fieldCount = postCalcs_->CountItems();
     // Fields that join their parts read them from the tables, not the working points.
-    const bool pointsNeeded = fieldCount > batch.axisFieldCount;
+    const bool pointsNeeded = postCalcs_->CountItems() > batch.axisFieldCount;
     if (batch.fromAxisTables) {
         if (pointsNeeded) {
             RunLoops<GatherLoops<float>>(columnX_.data(),
@@ -235,36 +267,98 @@ void Function::Flush(Batch& batch, int count)
     }
 
     double sums[kBatch];
-    float values[kBatch];
-    int axisField = 0;
-    for (int32 f = 0; f < fieldCount; f++) {
-        PostCalc* field = static_cast<PostCalc*>(postCalcs_->ItemAt(f));
-        if (axisField < batch.axisFieldCount && field == batch.axisFields[axisField]) {
-            const double* tableX = &fieldPartsX_[axisField * columnX_.size()];
-            const double* tableY = &fieldPartsY_[axisField * rowY_.size()];
-            batch.axisFields[axisField++]->JoinPartsAt(
-                tableX, tableY, batch.column, batch.row, count, values);
-        } else {
-            field->CalculateBatch(px, py, count, values);
-        }
-        const float* fieldValues = values;
-        double* fieldSums = sums;
-        if (fieldCount == 1)
-            RunLoops<OnlyValueScaledLoops>(fieldValues, count, fieldSums);
-        else if (f == 0)
-            RunLoops<StartSumLoops>(fieldValues, count, fieldSums);
-        else if (f == fieldCount - 1)
-            RunLoops<AddAndScaleLoops>(fieldValues, count, fieldSums);
-        else
-            RunLoops<AddLoops>(fieldValues, count, fieldSums);
-    }
-    if (fieldCount == 0)
-        RunLoops<NoValueScaledLoops>(count, static_cast<double*>(sums));
+    SumFields(batch, px, py, count, sums, [&](int axisField, float* values) {
+        const double* tableX = &fieldPartsX_[axisField * columnX_.size()];
+        const double* tableY = &fieldPartsY_[axisField * rowY_.size()];
+        batch.axisFields[axisField]->JoinPartsAt(
+            tableX, tableY, batch.column, batch.row, count, values);
+    });
     double floors[kBatch];
     FloorEach(sums, count, floors);
     RunLoops<StoreLoops>(static_cast<const double*>(floors),
         static_cast<const int32*>(batch.column), static_cast<const int32*>(batch.row), count,
         colorOffset_, static_cast<int32>(batch.rowLength), bits_);
+}
+
+// The fields' values at the working points, summed and scaled; joinAxisField(i, values)
+// gives the values of the i-th field that joins axis parts from the tables.
+template<typename JoinAxisField>
+void Function::SumFields(Batch& batch, const float* px, const float* py, int count,
+    double* sums, JoinAxisField joinAxisField)
+{
+    float values[kBatch];
+    const int32 fieldCount = postCalcs_->CountItems();
+    int axisField = 0;
+    for (int32 f = 0; f < fieldCount; f++) {
+        PostCalc* field = static_cast<PostCalc*>(postCalcs_->ItemAt(f));
+        if (axisField < batch.axisFieldCount && field == batch.axisFields[axisField])
+            joinAxisField(axisField++, values);
+        else
+            field->CalculateBatch(px, py, count, values);
+        const float* fieldValues = values;
+        if (fieldCount == 1)
+            RunLoops<OnlyValueScaledLoops>(fieldValues, count, sums);
+        else if (f == 0)
+            RunLoops<StartSumLoops>(fieldValues, count, sums);
+        else if (f == fieldCount - 1)
+            RunLoops<AddAndScaleLoops>(fieldValues, count, sums);
+        else
+            RunLoops<AddLoops>(fieldValues, count, sums);
+    }
+    if (fieldCount == 0)
+        RunLoops<NoValueScaledLoops>(count, sums);
+}
+
+// Evaluates and writes count pixels of one side of a ring, where the working points come
+// from the axis tables: the pixels share a row (or a column), and their columns (or rows)
+// follow each other from along, upwards or downwards. The working points and the fields'
+// parts along the side are then consecutive entries of the tables, read in place (or copied
+// in reverse), and the one across is the same for all: no pixel's entries are gathered.
+void Function::FlushRun(Batch& batch, Side side, int32 across, int32 along, bool downwards,
+    int count)
+{
+    const bool alongRow = side == Side::kAlongRow;
+    const std::vector<float>& alongPoints = alongRow ? columnX_ : rowY_;
+    const float acrossPoint = alongRow ? rowY_[across] : columnX_[across];
+    float pointsAlong[kBatch];
+    float pointsAcross[kBatch];
+    const float* pointAlong = &alongPoints[along];
+    if (postCalcs_->CountItems() > batch.axisFieldCount) {
+        if (downwards) {
+            RunLoops<ReversedCopyLoops<float>>(pointAlong, count, static_cast<float*>(pointsAlong));
+            pointAlong = pointsAlong;
+        }
+        RunLoops<FillLoops<float>>(acrossPoint, count, static_cast<float*>(pointsAcross));
+    }
+    const float* px = alongRow ? pointAlong : pointsAcross;
+    const float* py = alongRow ? pointsAcross : pointAlong;
+
+    double sums[kBatch];
+    SumFields(batch, px, py, count, sums, [&](int axisField, float* values) {
+        const double* tableX = &fieldPartsX_[axisField * columnX_.size()];
+        const double* tableY = &fieldPartsY_[axisField * rowY_.size()];
+        const double* partsAlong = alongRow ? tableX : tableY;
+        const double acrossPart = alongRow ? tableY[across] : tableX[across];
+        double alongParts[kBatch];
+        double acrossParts[kBatch];
+        const double* partAlong = &partsAlong[along];
+        if (downwards) {
+            RunLoops<ReversedCopyLoops<double>>(partAlong, count, static_cast<double*>(alongParts));
+            partAlong = alongParts;
+        }
+        RunLoops<FillLoops<double>>(acrossPart, count, static_cast<double*>(acrossParts));
+        const double* partX = alongRow ? partAlong : acrossParts;
+        const double* partY = alongRow ? acrossParts : partAlong;
+        batch.axisFields[axisField]->JoinParts(partX, partY, count, values);
+    });
+    double floors[kBatch];
+    FloorEach(sums, count, floors);
+    const int64 rowLength = batch.rowLength;
+    const int64 column = alongRow ? along : across;
+    const int64 row = alongRow ? across : along;
+    const int64 step = (alongRow ? 1 : rowLength) * (downwards ? -1 : 1);
+    RunLoops<StoreRunLoops>(static_cast<const double*>(floors), count, colorOffset_,
+        bits_ + row * rowLength + column, step);
 }
 
 void Function::PrepareAxisTables(Batch& batch, double fractionX, double fractionY)
@@ -365,6 +459,9 @@ void Function::QueueSide(Batch& batch, Side side, double across, double first, d
     if (!(remaining > 0))
         return;
     int64 count = static_cast<int64>(remaining);
+    if (batch.fromAxisTables && (step == 1 || step == -1)
+        && QueueRuns(batch, side, across, first, step, count))
+        return;
     float* sampleAlong = alongRow ? batch.sampleX : batch.sampleY;
     float* sampleAcross = alongRow ? batch.sampleY : batch.sampleX;
     int32* indexAlong = alongRow ? batch.column : batch.row;
@@ -391,6 +488,31 @@ void Function::QueueSide(Batch& batch, Side side, double across, double first, d
             batch.queued = 0;
         }
     }
+}
+
+// Evaluates a side whose positions are first + k step, k below count, by runs of FlushRun,
+// after the pixels already queued. Their indices (the positions' truncations) are first's
+// plus k step: every position is at least the lowest one, and where that is not negative,
+// truncating is flooring, which commutes with adding a whole number. Returns false, having
+// done nothing, for a side that reaches below 0.
+bool Function::QueueRuns(
+    Batch& batch, Side side, double across, double first, double step, int64 count)
+{
+    const double lowest = step > 0 ? first : first + static_cast<double>(count - 1) * step;
+    if (!(lowest >= 0))
+        return false;
+    Flush(batch, batch.queued);
+    batch.queued = 0;
+    const bool downwards = step < 0;
+    const int32 acrossIndex = static_cast<int32>(across);
+    int32 along = static_cast<int32>(first);
+    while (count > 0) {
+        const int take = count < kBatch ? static_cast<int>(count) : kBatch;
+        FlushRun(batch, side, acrossIndex, along, downwards, take);
+        along += downwards ? -take : take;
+        count -= take;
+    }
+    return true;
 }
 
 void Function::Draw(float x, float y)

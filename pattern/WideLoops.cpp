@@ -6,9 +6,9 @@
 
 namespace pattern_loops {
 
-namespace {
+std::atomic<int> wideLoopsState(-1);
 
-std::atomic<bool> allowed(true);
+namespace {
 
 bool ProcessorHasAvx2()
 {
@@ -25,14 +25,19 @@ bool ProcessorHasAvx2()
 
 } // namespace
 
-bool WideLoopsInUse()
+// The first answer is kept, unless a test has chosen meanwhile.
+int AskWhichLoops()
 {
-    return allowed.load(std::memory_order_relaxed) && ProcessorHasAvx2();
+    int state = ProcessorHasAvx2() ? 1 : 0;
+    int unknown = -1;
+    if (!wideLoopsState.compare_exchange_strong(unknown, state, std::memory_order_relaxed))
+        return unknown;
+    return state;
 }
 
 void AllowWideLoops(bool allow)
 {
-    allowed.store(allow, std::memory_order_relaxed);
+    wideLoopsState.store(allow && ProcessorHasAvx2() ? 1 : 0, std::memory_order_relaxed);
 }
 
 } // namespace pattern_loops

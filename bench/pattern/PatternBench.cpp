@@ -2,7 +2,8 @@
 // to the time that the bare C-library calls of the same evaluations take, measured side by
 // side in one run. The calls come from pattern-math-recorder, which renders each picture
 // once with an engine built to record them, counted as the compiled engine makes them (the
-// sine and cosine of one angle are one sincos); here they are replayed from flat arrays.
+// sine and cosine of one angle are one sincos); here they are replayed from flat arrays, in
+// the form the engine's loops take.
 //
 // The arrays hold tens of megabytes, and reading them is no part of the floor: they are
 // replayed in chunks that fit the first-level cache, each read once untimed before its calls
@@ -17,6 +18,7 @@
 #include "Compositions.h"
 #include "FunctionInspector.h"
 #include "MathCalls.h"
+#include "WideLoops.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,6 +42,10 @@ using pattern_math::kSinCos;
 using pattern_math::kSqrt;
 
 const double kRandomTarget = 1.15;
+// Pictures of one field whose only call per pixel is the quantisation's floor are also set
+// against one floor per pixel made one value at a time, the baseline form's code: what that
+// floor costs where it is not an instruction for four values.
+const double kOneFloorTarget = 1.5;
 const int kPicturesPerComposition = 11;
 // 2048 doubles, 16 KiB: a chunk of arguments stays in the first-level cache while its calls
 // run, and the two clock reads around it cost some 0.02 ns per call.
@@ -54,6 +60,9 @@ struct Result {
     double floorSeconds = 0;
     double readSeconds = 0; // reading the floor's arguments, which the floor leaves out
     double callsPerPixel = 0;
+    // One floor per pixel in the baseline form, for a picture of one field whose only call
+    // per pixel is the quantisation's floor; 0 for the others.
+    double scalarFloorSeconds = 0;
     std::string kind; // the class of the last transform, or "no transform"
 };
 
@@ -84,26 +93,32 @@ struct ReplayTime {
 // Replays one function's calls, one chunk at a time: each chunk's arguments are first read
 // (summed, so that the reading cannot be left out), then its calls are timed, their results
 // stored as the engine stores them, with no chain from one call to the next; the results are
-// summed afterwards, untimed, so that no call can be left out. `Call` takes the index of a
-// call and returns its result.
-template<typename Call>
-void ReplayEach(size_t count, const std::vector<const std::vector<double>*>& inputs, Call call,
-    ReplayTime& time)
+// summed afterwards, untimed, so that no call can be left out. The calls run in a loop of
+// the form the engine's loops take (RunLoops), so that sqrt and floor, which the compiler
+// makes instructions there, cost what they cost in the engine. `CallLoops` takes the chunk's
+// arguments (and pow's exponents) and stores the results.
+template<auto CallLoops>
+void ReplayEach(
+    const std::vector<double>& arguments, const std::vector<double>* seconds, ReplayTime& time)
 {
     static double results[kChunk];
     double sum = 0;
+    const size_t count = arguments.size();
     for (size_t begin = 0; begin < count; begin += kChunk) {
         size_t end = std::min(count, begin + kChunk);
         auto start = std::chrono::steady_clock::now();
         double read = 0;
-        for (const std::vector<double>* input : inputs) {
+        for (size_t i = begin; i < end; i++)
+            read += arguments[i];
+        if (seconds != nullptr) {
             for (size_t i = begin; i < end; i++)
-                read += (*input)[i];
+                read += (*seconds)[i];
         }
         sink = read;
+        const double* second = seconds != nullptr ? seconds->data() + begin : nullptr;
         auto readDone = std::chrono::steady_clock::now();
-        for (size_t i = begin; i < end; i++)
-            results[i - begin] = call(i);
+        pattern_loops::RunLoops<CallLoops>(arguments.data() + begin, second,
+            static_cast<int>(end - begin), static_cast<double*>(results));
         auto called = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(results);
         for (size_t i = begin; i < end; i++)
@@ -114,30 +129,98 @@ void ReplayEach(size_t count, const std::vector<const std::vector<double>*>& inp
     sink = sum;
 }
 
-template<typename Function>
-void ReplayOne(const std::vector<double>& arguments, Function function, ReplayTime& time)
+PATTERN_LOOPS void SqrtCalls(const double* v, const double*, int count, double* __restrict r)
 {
-    ReplayEach(arguments.size(), { &arguments },
-        [&](size_t i) { return function(arguments[i]); }, time);
+    for (int i = 0; i < count; i++)
+        r[i] = std::sqrt(v[i]);
+}
+
+PATTERN_LOOPS void AsinCalls(const double* v, const double*, int count, double* __restrict r)
+{
+    for (int i = 0; i < count; i++)
+        r[i] = std::asin(v[i]);
+}
+
+PATTERN_LOOPS void SinCalls(const double* v, const double*, int count, double* __restrict r)
+{
+    for (int i = 0; i < count; i++)
+        r[i] = std::sin(v[i]);
+}
+
+PATTERN_LOOPS void CosCalls(const double* v, const double*, int count, double* __restrict r)
+{
+    for (int i = 0; i < count; i++)
+        r[i] = std::cos(v[i]);
+}
+
+PATTERN_LOOPS void SinCosCalls(const double* v, const double*, int count, double* __restrict r)
+{
+    for (int i = 0; i < count; i++) {
+        double sine;
+        double cosine;
+        sincos(v[i], &sine, &cosine);
+        r[i] = sine + cosine;
+    }
+}
+
+PATTERN_LOOPS void FloorCalls(const double* v, const double*, int count, double* __restrict r)
+{
+    for (int i = 0; i < count; i++)
+        r[i] = std::floor(v[i]);
+}
+
+PATTERN_LOOPS void PowCalls(
+    const double* base, const double* exponent, int count, double* __restrict r)
+{
+    for (int i = 0; i < count; i++)
+        r[i] = std::pow(base[i], exponent[i]);
+}
+
+// Whether the picture's only call per pixel is the quantisation's floor: a floor for each
+// pixel, and the other calls (once per column or row) fewer than a tenth of the pixels.
+bool OnlyOneFloorPerPixel(const MathCalls& calls)
+{
+    const size_t pixels = kPixels;
+    return calls.arguments[kFloor].size() >= pixels && calls.CallCount() < pixels + pixels / 10;
+}
+
+// The floor's calls alone, replayed one value at a time in the baseline form.
+double ScalarFloorSeconds(const MathCalls& calls)
+{
+    const std::vector<double>& arguments = calls.arguments[kFloor];
+    static double results[kChunk];
+    double seconds = 0;
+    double sum = 0;
+    for (size_t begin = 0; begin < arguments.size(); begin += kChunk) {
+        size_t end = std::min(arguments.size(), begin + kChunk);
+        double read = 0;
+        for (size_t i = begin; i < end; i++)
+            read += arguments[i];
+        sink = read;
+        auto start = std::chrono::steady_clock::now();
+        pattern_loops::RunBaselineLoops<FloorCalls>(arguments.data() + begin,
+            static_cast<const double*>(nullptr), static_cast<int>(end - begin),
+            static_cast<double*>(results));
+        auto called = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(results);
+        for (size_t i = begin; i < end; i++)
+            sum += results[i - begin];
+        seconds += SecondsBetween(start, called);
+    }
+    sink = sum;
+    return seconds;
 }
 
 ReplayTime Replay(const MathCalls& calls)
 {
     ReplayTime time;
-    ReplayOne(calls.arguments[kSqrt], [](double v) { return std::sqrt(v); }, time);
-    ReplayOne(calls.arguments[kAsin], [](double v) { return std::asin(v); }, time);
-    ReplayOne(calls.arguments[kSin], [](double v) { return std::sin(v); }, time);
-    ReplayOne(calls.arguments[kCos], [](double v) { return std::cos(v); }, time);
-    ReplayOne(calls.arguments[kSinCos], [](double v) {
-        double sine;
-        double cosine;
-        sincos(v, &sine, &cosine);
-        return sine + cosine;
-    }, time);
-    ReplayOne(calls.arguments[kFloor], [](double v) { return std::floor(v); }, time);
-    const std::vector<double>& bases = calls.arguments[kPow];
-    ReplayEach(bases.size(), { &bases, &calls.exponents },
-        [&](size_t i) { return std::pow(bases[i], calls.exponents[i]); }, time);
+    ReplayEach<SqrtCalls>(calls.arguments[kSqrt], nullptr, time);
+    ReplayEach<AsinCalls>(calls.arguments[kAsin], nullptr, time);
+    ReplayEach<SinCalls>(calls.arguments[kSin], nullptr, time);
+    ReplayEach<CosCalls>(calls.arguments[kCos], nullptr, time);
+    ReplayEach<SinCosCalls>(calls.arguments[kSinCos], nullptr, time);
+    ReplayEach<FloorCalls>(calls.arguments[kFloor], nullptr, time);
+    ReplayEach<PowCalls>(calls.arguments[kPow], &calls.exponents, time);
     return time;
 }
 
@@ -182,6 +265,9 @@ void BM_Picture(benchmark::State& state, Result* result)
     double bestRender = std::numeric_limits<double>::infinity();
     double bestFloor = bestRender;
     double bestRead = bestRender;
+    const bool oneFloor
+        = FunctionInspector::Fields(function).CountItems() == 1 && OnlyOneFloorPerPixel(calls);
+    double bestScalarFloor = bestRender;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         function.Draw(centre.x, centre.y);
@@ -191,6 +277,8 @@ void BM_Picture(benchmark::State& state, Result* result)
         bestRender = std::min(bestRender, render);
         bestFloor = std::min(bestFloor, replay.calls);
         bestRead = std::min(bestRead, replay.reading);
+        if (oneFloor)
+            bestScalarFloor = std::min(bestScalarFloor, ScalarFloorSeconds(calls));
         state.SetIterationTime(render);
     }
     benchmark::DoNotOptimize(bits.data());
@@ -199,6 +287,7 @@ void BM_Picture(benchmark::State& state, Result* result)
     result->renderSeconds = bestRender;
     result->floorSeconds = bestFloor;
     result->readSeconds = bestRead;
+    result->scalarFloorSeconds = oneFloor ? bestScalarFloor : 0;
     result->callsPerPixel = static_cast<double>(calls.CallCount()) / kPixels;
     state.counters["ns_px"] = bestRender * 1e9 / kPixels;
     state.counters["floor_ns_px"] = bestFloor * 1e9 / kPixels;
@@ -236,6 +325,26 @@ void PrintTotals(const char* label, const Totals& totals)
         ratio <= kRandomTarget ? "met" : "OVER TARGET");
 }
 
+void PrintAgainstOneScalarFloor()
+{
+    bool any = false;
+    for (const Result& result : results) {
+        if (!result.measured || result.scalarFloorSeconds == 0)
+            continue;
+        if (!any) {
+            std::printf("\nPictures of one field whose only call per pixel is the quantisation's "
+                        "floor, against one\nfloor per pixel made one value at a time (the "
+                        "baseline form's code); target at most %.2f\n%-14s %9s %13s %7s\n",
+                kOneFloorTarget, "picture", "ns/pixel", "1 floor ns/px", "ratio");
+            any = true;
+        }
+        double ratio = result.renderSeconds / result.scalarFloorSeconds;
+        std::printf("%-14s %9.2f %13.2f %7.3f  %s\n", result.composition->name.c_str(),
+            result.renderSeconds * 1e9 / kPixels, result.scalarFloorSeconds * 1e9 / kPixels,
+            ratio, ratio <= kOneFloorTarget ? "met" : "OVER TARGET");
+    }
+}
+
 void PrintSummary()
 {
     std::printf("\nPattern engine against the bare C-library calls of the same evaluations, as the\n"
@@ -256,7 +365,7 @@ void PrintSummary()
         std::string note = result.kind;
         if (composition.noLibraryCalls)
             note += "; no library call of its own: the floor is only the quantisation's "
-                    "floor(), no target";
+                    "floor()";
         std::printf("%-14s %9.2f %13.2f %11.2f %9.2f %7.3f  %s\n", composition.name.c_str(),
             result.renderSeconds * 1e9 / kPixels, result.floorSeconds * 1e9 / kPixels,
             result.readSeconds * 1e9 / kPixels, result.callsPerPixel, ratio, note.c_str());
@@ -269,6 +378,7 @@ void PrintSummary()
             kind = kinds.insert(kinds.end(), { result.kind, Totals() });
         kind->second.Add(result);
     }
+    PrintAgainstOneScalarFloor();
     if (random.count == 0)
         return;
 

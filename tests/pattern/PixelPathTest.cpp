@@ -139,18 +139,19 @@ uint8 EvaluatePoint(Function& function, int colorOffset, float sampleX, float sa
     return static_cast<uint8>(colorOffset + (q & 127));
 }
 
-// Draws every composition, and draws it pixel by pixel, against the point by point bytes.
-void CheckEveryComposition()
+// Draws the compositions around a centre, and draws them pixel by pixel, against the point
+// by point bytes.
+void CheckCompositions(const std::vector<Composition>& compositions, float centreX, float centreY)
 {
-    const double fx = kCentreX - std::floor(static_cast<double>(kCentreX));
-    const double fy = kCentreY - std::floor(static_cast<double>(kCentreY));
+    const double fx = centreX - std::floor(static_cast<double>(centreX));
+    const double fy = centreY - std::floor(static_cast<double>(centreY));
     bool running = true;
-    for (const Composition& composition : AllCompositions()) {
+    for (const Composition& composition : compositions) {
         SCOPED_TRACE(Describe(composition));
         std::vector<uint8> drawn(kWidth * kHeight, 255);
         std::vector<uint8> pixelByPixel(kWidth * kHeight, 255);
         std::unique_ptr<Function> function(Build(composition, &running, drawn.data()));
-        function->Draw(kCentreX, kCentreY);
+        function->Draw(centreX, centreY);
         std::unique_ptr<Function> single(Build(composition, &running, pixelByPixel.data()));
 
         int wrong = 0;
@@ -176,6 +177,11 @@ void CheckEveryComposition()
     }
 }
 
+void CheckEveryComposition()
+{
+    CheckCompositions(AllCompositions(), kCentreX, kCentreY);
+}
+
 // Leaves the batch loops to the processor's choice again.
 struct ProcessorsLoopsAfterwards {
     ~ProcessorsLoopsAfterwards() { pattern_loops::AllowWideLoops(true); }
@@ -188,6 +194,36 @@ TEST(PixelPathTest, DrawAndDrawPixelGiveThePointByPointBytes)
         pattern_loops::AllowWideLoops(wide);
         SCOPED_TRACE(pattern_loops::WideLoopsInUse() ? "AVX2 loops" : "baseline loops");
         CheckEveryComposition();
+    }
+}
+
+// Where the working points follow the columns and rows (no transform, or Func1 last), the
+// sides of the rings are drawn straight from the tables, upwards and downwards; centres on
+// the picture's corners and edges start and end those sides at its borders.
+TEST(PixelPathTest, SidesFromTheAxisTablesGiveThePointByPointBytesAtTheBorders)
+{
+    const int field = FieldIndex("Field");
+    const int grid = FieldIndex("Grid");
+    const int waves = FieldIndex("Waves");
+    const int spiral = FieldIndex("SpiralCos");
+    const std::vector<Composition> axisTables = {
+        { {}, { field }, 0 },
+        { {}, { grid }, 128 },
+        { {}, { waves }, 0 },
+        { { 2 }, { waves }, 128 },
+        { { 0, 2 }, { field, spiral, grid }, 0 },
+    };
+    const std::pair<float, float> centres[] = {
+        { 0, 0 }, { kW, kH }, { 0, kH }, { kW, 0 }, { kW - 0.5f, 0.25f }, { 0.75f, 30 },
+        { 48, 30 },
+    };
+    ProcessorsLoopsAfterwards restore;
+    for (bool wide : { false, true }) {
+        pattern_loops::AllowWideLoops(wide);
+        for (const auto& [x, y] : centres) {
+            SCOPED_TRACE("centre " + std::to_string(x) + ", " + std::to_string(y));
+            CheckCompositions(axisTables, x, y);
+        }
     }
 }
 
