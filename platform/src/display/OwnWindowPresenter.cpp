@@ -157,6 +157,25 @@ void OwnWindowPresenter::FollowMonitors()
     AreasChanged();
 }
 
+void OwnWindowPresenter::KeepFullScreen(Uint32 windowID, int width, int height)
+{
+    if (!style_.fullScreen || overX_ || refits_ >= kMostRefits)
+        return;
+    SDL_Window* window = SDL_GetWindowFromID(windowID);
+    SDL_Rect bounds;
+    int display = window != nullptr ? SDL_GetWindowDisplayIndex(window) : -1;
+    if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0
+        || (width == bounds.w && height == bounds.h))
+        return;
+    // Seen with SDL 2.32 on sway 1.10: the compositor shows the window full screen while SDL
+    // gives it its windowed size again, and a picture that does not move stays small in a
+    // corner. Asked once more, SDL takes the output's size. A compositor that keeps the
+    // window smaller is left to it after a few tries.
+    refits_++;
+    SDL_SetWindowFullscreen(window, 0);
+    SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
 void OwnWindowPresenter::TakeInput()
 {
     std::string missing = grab_.TryGrab(Window());
@@ -209,8 +228,12 @@ void OwnWindowPresenter::WindowEvent(const SDL_Event& event)
             FollowMonitors();
         break;
     case SDL_WINDOWEVENT:
-        if (IsScreenWindow(event.window.windowID) && event.window.event == SDL_WINDOWEVENT_CLOSE)
+        if (!IsScreenWindow(event.window.windowID))
+            break;
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE)
             NotifyUserInput();
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            KeepFullScreen(event.window.windowID, event.window.data1, event.window.data2);
         break;
     case SDL_KEYDOWN:
         if (IsOurs(event.key.windowID))

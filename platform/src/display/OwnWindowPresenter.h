@@ -29,6 +29,9 @@ private:
     bool WindowLost() override;
 
     bool IsOurs(Uint32 windowID) const;
+    // A full-screen window (Wayland) that was given another size than its output's asks for
+    // full screen again.
+    void KeepFullScreen(Uint32 windowID, int width, int height);
     void FollowPointer(int x, int y);
     void TakeInput();
     void FollowMonitors();
@@ -41,6 +44,8 @@ private:
     SDL_Rect covered_ {}; // what the window spans
     UIClock::time_point grabDeadline_ {};
     bool grabReported_ = false;
+    static constexpr int kMostRefits = 3;
+    int refits_ = 0;
     bool pointerHidden_ = false;
     bool pointerAnchored_ = false;
     int anchorX_ = 0;
