@@ -57,10 +57,18 @@ thread_times() {
     done
 }
 
-# The process id of the X server of DISPLAY, from the lock file it keeps; empty if unknown.
+# The process id of the X server of DISPLAY: the one tests/support/with_xvfb.sh started, else
+# from the lock file it keeps; empty if unknown.
 x_server_pid() {
+    if [ -n "${WHIRLPANE_XVFB_PID:-}" ]; then
+        echo "$WHIRLPANE_XVFB_PID"
+        return 0
+    fi
     local number=${DISPLAY#*:}
     number=${number%%.*}
     local lock="/tmp/.X$number-lock"
-    [ -f "$lock" ] && [ ! -L "$lock" ] && tr -dc '0-9' <"$lock"
+    if [ -f "$lock" ] && [ ! -L "$lock" ]; then
+        tr -dc '0-9' <"$lock"
+    fi
+    return 0
 }

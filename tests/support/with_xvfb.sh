@@ -96,6 +96,8 @@ if ! [[ "$number" =~ ^[0-9]+$ ]]; then
 fi
 add_cookie "$number"
 export DISPLAY=":$number"
+# For a benchmark that counts what the server itself used.
+export WHIRLPANE_XVFB_PID=$server_pid
 
 # In the background so that a signal reaches our trap at once; stdin stays ours.
 "$@" <&0 &
