@@ -213,7 +213,7 @@ Backend ServedBySdl(BackendKind kind, const char* driver)
         .isMonitorChange = NoMonitorChange,
         .waitOn = NoWait,
         .eventsQueued = NothingQueued,
-        .makeScreenTarget = WindowPresenterTarget,
+        .makeScreenTarget = SdlScreenTarget,
         .makeWindowTarget = SdlWindowTarget,
     };
 }

@@ -23,7 +23,7 @@ Backend ServedBySdl(BackendKind kind, const char* driver);
 std::vector<SDL_Rect> SdlDisplayBounds(SDL_Window* window);
 unsigned long NoChildWindows(SDL_Window* window, const SDL_Rect& area, std::string* error);
 // The targets of a driver SDL serves alone (sdl/SdlTargets.cpp).
-std::unique_ptr<Target> WindowPresenterTarget(SDL_Window* window, bool software, std::string* error);
+std::unique_ptr<Target> SdlScreenTarget(SDL_Window* window, bool software, std::string* error);
 std::unique_ptr<Target> SdlWindowTarget(SDL_Window* window, std::string* error);
 
 } // namespace platform

@@ -7,7 +7,7 @@
 
 namespace platform {
 
-std::unique_ptr<Target> WindowPresenterTarget(SDL_Window* window, bool software, std::string* error)
+std::unique_ptr<Target> SdlScreenTarget(SDL_Window* window, bool software, std::string* error)
 {
     std::unique_ptr<Target> target;
     if (!software) {
