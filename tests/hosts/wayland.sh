@@ -173,13 +173,14 @@ end_with_key "$pid" "window"
 sway_alive "window"
 
 # Out of sight, on a workspace left for another: the compositor asks for no frames, and the
-# module's threads (drawing and cycling the colours) sleep until it asks again; then the
-# colours move on at once.
-# worker_switches PID: how often the module's threads have been switched to so far.
+# module's threads (drawing and cycling the colours) sleep until it asks again, the UI thread
+# on the compositor's connection; then the colours move on at once.
+# worker_switches PID [ALL]: how often the module's threads (or all of the process's) have
+# been switched to so far.
 worker_switches() {
     local task total=0 switches
     for task in /proc/"$1"/task/*; do
-        [ "$(cat "$task/comm" 2>/dev/null)" = "cycle colors" ] || continue
+        [ -n "${2:-}" ] || [ "$(cat "$task/comm" 2>/dev/null)" = "cycle colors" ] || continue
         switches=$(awk '/ctxt_switches/ { s += $2 } END { print s + 0 }' "$task/status" 2>/dev/null || echo 0)
         total=$((total + switches))
     done
@@ -196,10 +197,12 @@ shown=$(($(worker_switches "$pid") - shown))
 sway_says workspace 2
 sleep 1.5
 hidden=$(worker_switches "$pid")
+all=$(worker_switches "$pid" all)
 sleep 2
 hidden=$(($(worker_switches "$pid") - hidden))
+all=$(($(worker_switches "$pid" all) - all))
 # Shown, the two threads wake some 470 times a second at these speeds.
-[ "$hidden" -le 4 ] || fail "hidden: the module's threads woke $hidden times in 2 s out of sight ($shown in 1 s shown)"
+[ "$all" -le 4 ] || fail "hidden: the process woke $all times in 2 s out of sight, the module's threads $hidden ($shown in 1 s shown)"
 sway_says workspace 1
 sleep 0.5
 shot hidden-1
@@ -207,7 +210,7 @@ sleep 0.5
 shot hidden-2
 changed=$(compare -metric AE "$work/hidden-1.png" "$work/hidden-2.png" null: 2>&1 || true)
 above "${changed%% *}" 50000 || fail "hidden: shown again, only $changed pixels changed"
-echo "hidden: the module's threads woke $hidden times in 2 s out of sight, $shown in 1 s shown"
+echo "hidden: the module's threads woke $hidden times in 2 s out of sight ($all for the whole process), $shown in 1 s shown"
 end_with_key "$pid" "hidden"
 sway_alive "hidden workspace"
 

@@ -1,7 +1,7 @@
 // The Wayland backend's table: SDL does full screen and follows the outputs (SDL's display
 // events); the connection's loss is looked for at each turn, and a window's pixels come
 // through GL unless drawn into buffers of our own (WaylandBuffers.h). The UI loop looks for
-// SDL's events by the clock, as SDL reads the compositor's itself.
+// SDL's events on the compositor's connection, which SDL reads itself at each turn.
 #include "BackendTables.h"
 
 #include "ShmTarget.h"
@@ -13,6 +13,8 @@
 
 #include <cerrno>
 #include <cstdio>
+
+#include <wayland-client.h>
 
 namespace platform {
 
@@ -61,6 +63,26 @@ std::unique_ptr<Target> WindowTarget(SDL_Window* window, std::string* error)
     return SdlWindowTarget(window, error);
 }
 
+DisplayWait WaitOn(SDL_Window* window)
+{
+    wl_display* display = CurrentBackend().handles(window).wlDisplay;
+    if (display == nullptr)
+        return {};
+    return { wl_display_get_fd(display), display };
+}
+
+bool EventsQueued(void* connection)
+{
+    auto* display = static_cast<wl_display*>(connection);
+    // Events already read off the connection and not yet dispatched would not show on it:
+    // another turn first, where SDL dispatches them. Otherwise what was asked goes out.
+    if (wl_display_prepare_read(display) != 0)
+        return true;
+    wl_display_cancel_read(display);
+    wl_display_flush(display);
+    return false;
+}
+
 } // namespace
 
 const Backend& WaylandBackend()
@@ -69,6 +91,8 @@ const Backend& WaylandBackend()
         Backend table = ServedBySdl(BackendKind::kWayland, "wayland");
         table.surfaceNeedsGL = true;
         table.endIfConnectionLost = EndIfWaylandConnectionLost;
+        table.waitOn = WaitOn;
+        table.eventsQueued = EventsQueued;
         table.makeScreenTarget = ScreenTarget;
         table.makeWindowTarget = WindowTarget;
         return table;
