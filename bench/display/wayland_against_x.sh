@@ -14,8 +14,8 @@ seconds=${2:-10}
 here=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=../saver_runs.sh
 . "$here/saver_runs.sh"
-# shellcheck source=../../tests/hosts/test_users.sh
-. "$here/../tests/hosts/test_users.sh"
+# shellcheck source=../../tests/support/test_users.sh
+. "$here/../tests/support/test_users.sh"
 
 if [ "$(id -u)" -ne 0 ]; then
     echo "Wayland against X: skipped, it needs root to make an ordinary user for sway"
