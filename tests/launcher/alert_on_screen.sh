@@ -6,27 +6,21 @@
 # ("Go there"), Escape the first ("Oh"); Tab moves the focus to the next button first.
 #   alert_on_screen.sh ADDON X_CLOSE_TOOL
 set -euo pipefail
+# shellcheck source=../support/lib.sh
+source "$(dirname "$0")/../support/lib.sh"
 addon=$1
 close_tool=$2
-if [ -z "${WHIRLPANE_UNDER_XVFB:-}" ]; then
-    export WHIRLPANE_UNDER_XVFB=1
-    exec "$(dirname "$0")/../support/with_xvfb.sh" -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
+under_xvfb "-screen 0 1280x1024x24" "$@"
 
 # The screenshots stay here for a look.
 shots=$PWD
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+make_home
 cd "$work"
-export HOME=$work XDG_DATA_HOME=$work/data
 unset WAYLAND_DISPLAY
 folder="$work/data/whirlpane/boot/home/config/add-ons/Screen Savers"
 
-failures=0
-fail() {
-    echo "FAIL ($case): $*"
-    failures=$((failures + 1))
-}
+fail_goes_on=1
+fail_where() { echo " ($case)"; }
 
 # The id of the window titled "Whirlpane", once it is on the screen; empty after 10 seconds.
 find_alert() {

@@ -1,4 +1,4 @@
-# Sourced: starts an X server of its own with two or more monitors side by side, on Xorg's dummy
+# Sourced after lib.sh: starts an X server of its own with two or more monitors side by side, on Xorg's dummy
 # driver, and exports DISPLAY. Xvfb has one monitor to a screen; with RandR on the dummy
 # driver each output is a monitor of its own, as SDL sees them.
 #   start_two_monitors [--depth DEPTH] WORK FIRST SECOND SECOND_AT [MODE AT]...
@@ -6,7 +6,7 @@
 # The first is at 0,0, the second at SECOND_AT, each further one (DUMMY2 on) at its AT.
 # DEPTH is the screen's (8: PseudoColor; 16, 24 or 30: TrueColor), 24 unless given.
 # Without the rights Xorg needs (it opens the console even with no device to drive) the test
-# is skipped with status 77.
+# is skipped with status 77. The server ends at exit.
 
 start_two_monitors() {
     local depth=24
@@ -67,6 +67,7 @@ CONF
         -nolisten tcp -sharevts -novtswitch -logfile "$work/xorg.log" \
         3>"$work/display" >"$work/xorg.out" 2>&1 &
     xorg_pid=$!
+    on_exit stop_two_monitors
     for _ in $(seq 1 100); do
         [ -s "$work/display" ] && break
         kill -0 "$xorg_pid" 2>/dev/null || break

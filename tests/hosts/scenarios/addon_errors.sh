@@ -3,13 +3,13 @@
 # none, it looks in the user's screen-saver folder, then the system's, then beside itself.
 #   addon_errors.sh WHIRLPANE NOT_AN_ADDON_LIBRARY SYSTEM_ADDON_FOLDER
 set -uo pipefail
+# shellcheck source=../../support/lib.sh
+source "$(dirname "$0")/../../support/lib.sh"
 whirlpane=$1
 library=$2
 system=$3
 program=$whirlpane
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export HOME=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
+make_home
 printf 'just text\n' >"$work/text"
 failures=0
 expect() {

@@ -5,23 +5,13 @@
 # recording and in the settings window. Read from /proc/PID/status of each helper (`sleep`).
 #   child_signals.sh WHIRLPANE HELPER_ADDON
 set -euo pipefail
+# shellcheck source=../../support/lib.sh
+source "$(dirname "$0")/../../support/lib.sh"
 whirlpane=$1 addon=$2
-if [ -z "${WHIRLPANE_UNDER_XVFB:-}" ]; then
-    export WHIRLPANE_UNDER_XVFB=1
-    exec "$(dirname "$0")/../../support/with_xvfb.sh" -s "-screen 0 1024x768x24" "$0" "$@"
-fi
-work=$(mktemp -d)
-cleanup() {
-    for pid in $(jobs -rp); do kill "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-export HOME=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+under_xvfb "-screen 0 1024x768x24" "$@"
+make_home
+on_exit stop_jobs
+fail_goes_on=1
 mask() { awk -v field="$1:" '$1 == field { print $2 }' "/proc/$2/status" 2>/dev/null; }
 # The helpers below PID: its children, and theirs.
 helpers() {

@@ -12,33 +12,21 @@
 # Xvfb leaves black.
 #   colours.sh WHIRLPANE KNOWN X_WINDOW DEPTH [SERVER_OPTIONS]
 set -euo pipefail
+# shellcheck source=../../support/lib.sh
+source "$(dirname "$0")/../../support/lib.sh"
 whirlpane=$1 known=$2 x_window=$3 depth=$4 server=${5:-}
-if [ -z "${WHIRLPANE_UNDER_XVFB:-}" ]; then
-    export WHIRLPANE_UNDER_XVFB=1
-    exec "$(dirname "$0")/../../support/with_xvfb.sh" -s "$server -screen 0 1280x1024x$depth" "$0" "$@"
-fi
+under_xvfb "$server -screen 0 1280x1024x$depth" "$@"
 
-work=$(mktemp -d)
-cleanup() {
-    # Only jobs still running: a pid that was reaped may be another program's now.
-    for pid in $(jobs -rp); do kill "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-export HOME=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
-failures=0
-fail() {
-    echo "FAIL at depth $depth: $*"
-    [ -s "$work/err.txt" ] && sed 's/^/    said: /' "$work/err.txt"
-    failures=$((failures + 1))
-}
+make_home
+on_exit stop_jobs
+fail_goes_on=1
+fail_where() { echo " at depth $depth"; }
+fail_report() { said "$work/err.txt"; }
 
 # ImageMagick reads 16-bit XWD files a little off, and the root window through its colormap
 # (all black for a DirectColor root): xwd at 8 and 24 bits, import at 16 and 30.
 if [ "$depth" = 8 ] || [ "$depth" = 24 ]; then
-    shot() { xwd -root -silent -icmap | convert xwd:- "$1"; }
-else
-    shot() { import -window root "$1"; }
+    shot_through_colormap=1
 fi
 # The bits of red, green and blue the screen keeps; one step of a channel of b bits is
 # 255 / (2^b - 1) in 8-bit terms, and a value may be off by less than that.

@@ -6,25 +6,18 @@
 # The same for whirlpane-picture's seed.
 #   command_line.sh WHIRLPANE VERSION WHIRLPANE_PICTURE
 set -uo pipefail
+# shellcheck source=../../support/lib.sh
+source "$(dirname "$0")/../../support/lib.sh"
 whirlpane=$(realpath "$1")
 version=$2
 picture=$(realpath "$3")
-if [ -z "${WHIRLPANE_UNDER_XVFB:-}" ]; then
-    export WHIRLPANE_UNDER_XVFB=1
-    exec "$(dirname "$0")/../../support/with_xvfb.sh" -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
+under_xvfb "-screen 0 1280x1024x24" "$@"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export HOME=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
+make_home
 store=$XDG_CONFIG_HOME/whirlpane/settings
 # Files named on the command line land in here.
 mkdir "$work/here" && cd "$work/here" || exit 1
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+fail_goes_on=1
 
 # whirlpane ARGS..., bounded against a hang: its status, stdout and stderr.
 status=0

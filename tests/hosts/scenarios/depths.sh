@@ -8,41 +8,26 @@
 # panel.
 #   depths.sh WHIRLPANE ADDON X_WINDOW DEPTH
 set -euo pipefail
+# shellcheck source=../../support/lib.sh
+source "$(dirname "$0")/../../support/lib.sh"
 whirlpane=$1 addon=$2 x_window=$3 depth=$4
-if [ -z "${WHIRLPANE_UNDER_XVFB:-}" ]; then
-    export WHIRLPANE_UNDER_XVFB=1
-    exec "$(dirname "$0")/../../support/with_xvfb.sh" -s "-screen 0 1280x1024x$depth" "$0" "$@"
-fi
+under_xvfb "-screen 0 1280x1024x$depth" "$@"
 
-work=$(mktemp -d)
-cleanup() {
-    # Only jobs still running: a pid that was reaped may be another program's now.
-    for pid in $(jobs -rp); do kill "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-export HOME=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
-failures=0
-fail() {
-    echo "FAIL at depth $depth: $*"
-    [ -s "$work/err.txt" ] && sed 's/^/    said: /' "$work/err.txt"
-    failures=$((failures + 1))
-}
+make_home
+on_exit stop_jobs
+fail_goes_on=1
+fail_where() { echo " at depth $depth"; }
+fail_report() { said "$work/err.txt"; }
 
 if [ "$depth" = 8 ]; then
-    shot() { xwd -root -silent -icmap | convert xwd:- "$1"; }
-else
-    # ImageMagick reads 16-bit XWD files a little off (black as 8,0,8); import reads them true.
-    shot() { import -window root "$1"; }
+    shot_through_colormap=1
 fi
 # The largest channel value in a part of a shot (0 for black), and the share of it neither
 # black nor white: the windows of someone else's are white before the saver draws in them.
-maximum() { convert "$1" -crop "$2" +repage -format '%[fx:maxima]' info:; }
 lit() {
     convert "$1" -crop "$2" +repage -fuzz 2% -fill black -opaque white -fuzz 0 \
         -fill white +opaque black -format '%[fx:mean]' info:
 }
-above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 
 # check_saver WHAT PID AREA BAR... : the saver (already started as PID) lights AREA, leaves
 # the bars black and moves its colours.
@@ -64,7 +49,7 @@ check_saver() {
     above "$share" 0.5 || { fail "$what: only $share of its area $area is lit"; return; }
     for bar in "$@"; do
         local max
-        max=$(maximum "$work/first.png" "$bar")
+        max=$(measure "$work/first.png" "$bar" maxima)
         # At 8 bits the bars hold the palette's darkest cell, and a palette step that makes
         # another cell the darkest shows them in colour until the saver has refilled them: on
         # a loaded machine a screenshot can fall in between. Black again soon after is right.
@@ -72,7 +57,7 @@ check_saver() {
             [ "$max" = 0 ] && break
             sleep 0.1
             shot "$work/bar.png" || continue
-            max=$(maximum "$work/bar.png" "$bar")
+            max=$(measure "$work/bar.png" "$bar" maxima)
         done
         [ "$max" = 0 ] || { fail "$what: the bar $bar is not black ($max)"; return; }
     done

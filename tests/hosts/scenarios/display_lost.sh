@@ -6,12 +6,14 @@
 # where it is.
 #   display_lost.sh WHIRLPANE ADDON X_WINDOW_TOOL SETTINGS_FILE
 set -uo pipefail
+# shellcheck source=../../support/lib.sh
+source "$(dirname "$0")/../../support/lib.sh"
 whirlpane=$1
 addon=$2
 tool=$3
 settings=$4
 
-work=$(mktemp -d)
+make_home
 server=""
 helper=""
 pid=""
@@ -19,17 +21,12 @@ cleanup() {
     for process in $pid $helper $server; do
         kill -9 "$process" 2>/dev/null
     done
-    rm -rf "$work"
 }
-trap cleanup EXIT
-export HOME=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
+on_exit cleanup
 unset WAYLAND_DISPLAY
-failures=0
-fail() {
-    echo "FAIL ($case): $*"
-    sed 's/^/    | /' "$work/err.txt" 2>/dev/null
-    failures=$((failures + 1))
-}
+fail_goes_on=1
+fail_where() { echo " ($case)"; }
+fail_report() { sed 's/^/    | /' "$work/err.txt" 2>/dev/null; }
 
 # Up to so many seconds for a condition, polled every 0.05 s.
 within() {

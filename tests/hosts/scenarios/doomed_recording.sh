@@ -6,19 +6,18 @@
 # replaced as always. No display is needed.
 #   doomed_recording.sh WHIRLPANE
 set -uo pipefail
+# shellcheck source=../../support/lib.sh
+source "$(dirname "$0")/../../support/lib.sh"
 whirlpane=$(realpath "$1")
 [ "$(id -u)" -eq 0 ] || { echo "doomed recordings: skipped, needs root to make users and mounts"; exit 0; }
-source "$(dirname "$0")/../../support/test_users.sh"
 
-work=$(mktemp -d)
+make_work
+open_work_to_users
 cleanup() {
     umount "$work/mounted.gif" 2>/dev/null || true
     chattr -i "$work/sticky/fixed.gif" 2>/dev/null || true
-    remove_test_users
-    rm -rf "$work"
 }
-trap cleanup EXIT
-chmod 755 "$work"
+on_exit cleanup
 make_user wp-doomed "$work/home" || exit 1
 user=$made_user
 make_user wp-owner "$work/other" || exit 1

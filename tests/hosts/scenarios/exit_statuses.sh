@@ -5,13 +5,11 @@
 # is command_line.sh's.)
 #   exit_statuses.sh WHIRLPANE X_WINDOW
 set -uo pipefail
+# shellcheck source=../../support/lib.sh
+source "$(dirname "$0")/../../support/lib.sh"
 whirlpane=$1 x_window=$2
-if [ -z "${WHIRLPANE_UNDER_XVFB:-}" ]; then
-    export WHIRLPANE_UNDER_XVFB=1
-    exec "$(dirname "$0")/../../support/with_xvfb.sh" -s "-screen 0 1024x768x24" "$0" "$@"
-fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+under_xvfb "-screen 0 1024x768x24" "$@"
+make_work
 failures=0
 
 # A window of someone else's, and the id of one that is gone.

@@ -3,22 +3,15 @@
 # that it could not take the keyboard, takes the pointer all the same, and a click ends it.
 #   grab_refused.sh WHIRLPANE X_WINDOW
 set -euo pipefail
+# shellcheck source=../../support/lib.sh
+source "$(dirname "$0")/../../support/lib.sh"
 whirlpane=$1
 x_window=$2
-if [ -z "${WHIRLPANE_UNDER_XVFB:-}" ]; then
-    export WHIRLPANE_UNDER_XVFB=1
-    exec "$(dirname "$0")/../../support/with_xvfb.sh" -s "-screen 0 1024x768x24" "$0" "$@"
-fi
+under_xvfb "-screen 0 1024x768x24" "$@"
 
-work=$(mktemp -d)
-pid=
-trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
-export HOME=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
-fail() {
-    echo "FAIL: $*"
-    cat "$work/out.txt"
-    exit 1
-}
+make_home
+stop_at_exit pid
+fail_report() { cat "$work/out.txt"; }
 
 coproc holder { "$x_window" 200 200; }
 read -r _ <&"${holder[0]}"

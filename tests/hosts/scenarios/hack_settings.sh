@@ -6,22 +6,15 @@
 # value back one higher.
 #   hack_settings.sh WHIRLPANE SETTINGS_ECHO_ADDON
 set -uo pipefail
+# shellcheck source=../../support/lib.sh
+source "$(dirname "$0")/../../support/lib.sh"
 whirlpane=$1
 addon=$2
-if [ -z "${WHIRLPANE_UNDER_XVFB:-}" ]; then
-    export WHIRLPANE_UNDER_XVFB=1
-    exec "$(dirname "$0")/../../support/with_xvfb.sh" -s "-screen 0 640x480x24" "$0" "$@"
-fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export HOME=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
+under_xvfb "-screen 0 640x480x24" "$@"
+make_home
 store=$XDG_CONFIG_HOME/whirlpane/settings
 unset XSCREENSAVER_WINDOW
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+fail_goes_on=1
 
 # given ARGS...: what the add-on was given, as "C G S", after a run of the command.
 given() {

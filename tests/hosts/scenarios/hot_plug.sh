@@ -5,27 +5,21 @@
 # on; a click on the new one ends the saver.
 #   hot_plug.sh WHIRLPANE
 set -euo pipefail
+# shellcheck source=../../support/lib.sh
+source "$(dirname "$0")/../../support/lib.sh"
 whirlpane=$1
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/../../support/two_monitors.sh"
+. "$support/two_monitors.sh"
 
-work=$(mktemp -d)
-pid=
-trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null || true; stop_two_monitors; rm -rf "$work"' EXIT
-export HOME=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
-fail() {
-    echo "FAIL: $*"
+make_home
+stop_at_exit pid
+fail_report() {
     cat "$work/out.txt"
     xrandr --listmonitors || true
-    exit 1
 }
 
 start_two_monitors "$work" 1280x1024 1024x576 1280x224
 xdotool mousemove 3000 400
 
-lit_share() { # GEOMETRY: the share of the area's pixels on the screen that are not black
-    convert "$work/shot.png" -crop "$1" +repage -fill white +opaque black -format '%[fx:mean]' info:
-}
 # until_shown WHAT LIT... [-- DARK...]: until each LIT area shows the picture and each DARK
 # one is black, for at most three seconds.
 until_shown() {
@@ -40,7 +34,7 @@ until_shown() {
             if [ -n "$dark" ]; then
                 [ "$(convert "$work/shot.png" -crop "$area" +repage -format '%[fx:maxima]' info:)" = 0 ] || ok=
             else
-                awk -v s="$(lit_share "$area")" 'BEGIN { exit !(s > 0.5) }' || ok=
+                above "$(lit_share "$work/shot.png" "$area")" 0.5 || ok=
             fi
         done
         [ -n "$ok" ] && return 0

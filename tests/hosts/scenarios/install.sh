@@ -6,14 +6,12 @@
 # that was there before, empty or not.
 #   install.sh SOURCE_DIR BUILD_DIR
 set -euo pipefail
+# shellcheck source=../../support/lib.sh
+source "$(dirname "$0")/../../support/lib.sh"
 source=$1
 build=$2
-root=$(mktemp -d)
-trap 'rm -rf "$root"' EXIT
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
+make_work
+root=$work
 
 # Someone else's desktop entry, and an empty folder that was there before.
 mkdir -p "$root/usr/share/applications" "$root/usr/local/share/man"

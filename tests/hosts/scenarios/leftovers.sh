@@ -4,18 +4,15 @@
 # target that is still running.
 #   leftovers.sh WHIRLPANE
 set -uo pipefail
+# shellcheck source=../../support/lib.sh
+source "$(dirname "$0")/../../support/lib.sh"
 whirlpane=$1
-work=$(mktemp -d)
+make_home
 # Only jobs still running: a pid that was reaped may be another program's now.
-trap 'for pid in $(jobs -rp); do kill -KILL "$pid" 2>/dev/null; done; rm -rf "$work"' EXIT
-export HOME=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
+on_exit 'for pid in $(jobs -rp); do kill -KILL "$pid" 2>/dev/null; done'
 unset DISPLAY WAYLAND_DISPLAY
 target=$work/out.gif
-fail() {
-    echo "FAIL: $*"
-    ls -la "$work"
-    exit 1
-}
+fail_report() { ls -la "$work"; }
 temporaries() { find "$work" -maxdepth 1 -name 'out.gif.whirlpane-*' -printf '%f\n' | sort; }
 # The temporary file that appears beside the target and is not among those given.
 new_temporary() {

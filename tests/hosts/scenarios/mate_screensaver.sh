@@ -10,6 +10,8 @@
 # hack is gone within 5 s.
 #   mate_screensaver.sh WHIRLPANE THEME_FILE
 set -euo pipefail
+# shellcheck source=../../support/lib.sh
+source "$(dirname "$0")/../../support/lib.sh"
 whirlpane=$(realpath -s "$1")
 theme=$(realpath "$2")
 here=$(dirname "$(realpath "$0")")
@@ -19,17 +21,15 @@ if [ "$(id -u)" -ne 0 ]; then
     exit 0
 fi
 command -v mate-screensaver >/dev/null || { echo "FAIL: mate-screensaver is not installed"; exit 1; }
-# shellcheck source=../../support/test_users.sh
-. "$here/../../support/test_users.sh"
 hacks=/usr/libexec/xscreensaver
 hack=whirlpane-test-$$
 [ -d "$hacks" ] || { echo "FAIL: there is no $hacks (XScreenSaver's hacks)"; exit 1; }
-work=$(mktemp -d /tmp/whirlpane-mate-XXXXXX)
-trap 'rm -f "$hacks/$hack"; remove_test_users; rm -rf "$work"' EXIT
+make_work /tmp/whirlpane-mate-XXXXXX
+open_work_to_users
+on_exit 'rm -f "$hacks/$hack"'
 make_user wp-mate "$work"
 user=$made_user
-chmod 755 "$work"
-make_reachable "$work/bin" "$whirlpane" "$(dirname "$(realpath "$0")")/../../support/with_xvfb.sh"
+make_reachable "$work/bin" "$whirlpane" "$support/with_xvfb.sh"
 whirlpane=${reachable[0]} with_xvfb=${reachable[1]}
 cp "$here/hack_screen.sh" "$work/"
 # The hack draws each picture at once and cycles its colours fast.
@@ -80,11 +80,9 @@ as_user "$user" env -i HOME="$work" USER="$user" PATH=/usr/local/bin:/usr/bin:/b
     2>"$work/session.log"
 
 . "$work/hack_screen.sh"
-fail() {
-    echo "FAIL: $*"
+fail_report() {
     echo "--- mate-screensaver's log, the lines about the theme:"
     grep -iE 'whirlpane|theme|job|child' "$work/mate-screensaver.log" 2>/dev/null | tail -n 20 || true
-    exit 1
 }
 [ "$(cat "$work/result" 2>/dev/null)" = done ] || fail "$(cat "$work/result" 2>/dev/null || echo 'no result')"
 shots=$(check_saver_shots "$work") || fail "$shots"

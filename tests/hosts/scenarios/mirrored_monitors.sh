@@ -3,23 +3,18 @@
 # first: the window covers the larger, which shows the picture fitted with its bars.
 #   mirrored_monitors.sh WHIRLPANE
 set -euo pipefail
+# shellcheck source=../../support/lib.sh
+source "$(dirname "$0")/../../support/lib.sh"
 whirlpane=$1
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/../../support/two_monitors.sh"
+. "$support/two_monitors.sh"
 
-work=$(mktemp -d)
-pid=
-trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null || true; stop_two_monitors; rm -rf "$work"' EXIT
-export HOME=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
+make_home
+stop_at_exit pid
 
 start_two_monitors "$work" 1280x1024 800x600 0x0
 xrandr --output DUMMY1 --primary
 
-fail() {
-    echo "FAIL: $*"
-    cat "$work/out.txt"
-    exit 1
-}
+fail_report() { cat "$work/out.txt"; }
 
 "$whirlpane" run --seconds 20 --drawing-speed 11 >"$work/out.txt" 2>&1 &
 pid=$!

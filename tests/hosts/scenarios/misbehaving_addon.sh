@@ -8,14 +8,12 @@
 # by that signal, before the command has started anything of its own.
 #   misbehaving_addon.sh WHIRLPANE FOLDER_OF_THE_FAKE_ADDONS
 set -uo pipefail
+# shellcheck source=../../support/lib.sh
+source "$(dirname "$0")/../../support/lib.sh"
 whirlpane=$1
 fakes=$2
-if [ -z "${WHIRLPANE_UNDER_XVFB:-}" ]; then
-    export WHIRLPANE_UNDER_XVFB=1
-    exec "$(dirname "$0")/../../support/with_xvfb.sh" -s "-screen 0 1024x768x24" "$0" "$@"
-fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+under_xvfb "-screen 0 1024x768x24" "$@"
+make_work
 
 failures=0
 # fault (the fake add-on) | interface flag | command | exit status | what it says

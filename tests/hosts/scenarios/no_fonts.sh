@@ -8,15 +8,12 @@
 # says why.
 #   no_fonts.sh WHIRLPANE ADDON
 set -uo pipefail
+# shellcheck source=../../support/lib.sh
+source "$(dirname "$0")/../../support/lib.sh"
 whirlpane=$1
 addon=$2
-if [ -z "${WHIRLPANE_UNDER_XVFB:-}" ]; then
-    export WHIRLPANE_UNDER_XVFB=1
-    exec "$(dirname "$0")/../../support/with_xvfb.sh" -s "-screen 0 1024x768x24" "$0" "$@"
-fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export HOME=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
+under_xvfb "-screen 0 1024x768x24" "$@"
+make_home
 export XDG_CACHE_HOME=$work/cache FONTCONFIG_FILE=$work/fonts.conf
 cat >"$FONTCONFIG_FILE" <<'EOF'
 <?xml version="1.0"?>
@@ -29,15 +26,11 @@ if [ -n "$(fc-list 2>/dev/null)" ]; then
 fi
 no_font="no font found through fontconfig (install fonts-dejavu-core)"
 
-failures=0
-fail() {
-    echo "FAIL: $case: $*"
-    sed 's/^/    said: /' "$work/err.txt"
-    failures=$((failures + 1))
-}
+fail_goes_on=1
+fail_where() { echo ": $case"; }
+fail_report() { said "$work/err.txt"; }
 
 # Share of a picture's pixels that are not black.
-lit_share() { convert "$1" -fill white +opaque black -format '%[fx:mean]' info: 2>/dev/null || echo 0; }
 
 # While the command runs: waits for a window of that name (or the root window) to show the
 # saver, more than half of it lit, and leaves "shown" in $work/seen when it does.
@@ -51,7 +44,7 @@ watch_for() {
             id=$(xdotool search --name "$name" 2>/dev/null | head -n 1)
         fi
         if [ -n "$id" ] && import -window "$id" "$work/shot.png" 2>/dev/null \
-            && awk -v l="$(lit_share "$work/shot.png")" 'BEGIN { exit !(l > 0.5) }'; then
+            && awk -v l="$(lit_share "$work/shot.png" 2>/dev/null || echo 0)" 'BEGIN { exit !(l > 0.5) }'; then
             echo shown >"$work/seen"
             return
         fi
@@ -105,7 +98,7 @@ grep -qF "(no window: $no_font; and no terminal to ask: answered \"Oh\")" "$work
 [ ! -e "$work/seen" ] || fail "an alert window was shown"
 
 # The recording holds the picture.
-awk -v l="$(lit_share "$work/out.png")" 'BEGIN { exit !(l > 0.5) }' 2>/dev/null \
+awk -v l="$(lit_share "$work/out.png" 2>/dev/null || echo 0)" 'BEGIN { exit !(l > 0.5) }' 2>/dev/null \
     || { case="a recording"; fail "$work/out.png is missing or dark"; }
 
 [ "$failures" -eq 0 ] && echo "no fonts: ok ($((${#cases[@]} + 1)) cases)"

@@ -6,20 +6,19 @@
 # and leave it running) and once inside a session bus of its own.
 #   nothing_left_running.sh WHIRLPANE
 set -euo pipefail
+# shellcheck source=../../support/lib.sh
+source "$(dirname "$0")/../../support/lib.sh"
 whirlpane=$(realpath "$1")
-here=$(dirname "$(realpath "$0")")
 
 if [ "$(id -u)" -ne 0 ]; then
     echo "SKIP: needs root to make an ordinary user whose processes can be counted"
     exit 0
 fi
-. "$here/../../support/test_users.sh"
-work=$(mktemp -d /tmp/whirlpane-left-XXXXXX)
-trap 'remove_test_users; rm -rf "$work"' EXIT
-chmod 755 "$work"
+make_work /tmp/whirlpane-left-XXXXXX
+open_work_to_users
 make_user wp-left "$work"
 user=$made_user
-make_reachable "$work/bin" "$whirlpane" "$(dirname "$(realpath "$0")")/../../support/with_xvfb.sh"
+make_reachable "$work/bin" "$whirlpane" "$support/with_xvfb.sh"
 whirlpane=${reachable[0]} with_xvfb=${reachable[1]}
 
 cat >"$work/inside.sh" <<'INSIDE'

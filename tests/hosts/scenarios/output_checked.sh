@@ -6,13 +6,13 @@
 # for the listing of whirlpane-resources and the picture's name from whirlpane-picture.
 #   output_checked.sh WHIRLPANE WHIRLPANE_RESOURCES ADDON WHIRLPANE_PICTURE
 set -uo pipefail
+# shellcheck source=../../support/lib.sh
+source "$(dirname "$0")/../../support/lib.sh"
 whirlpane=$1
 resources=$2
 addon=$3
 picture=$4
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export HOME=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
+make_home
 
 # Runs the command with its standard output on `into` (file, full, closed-pipe) and SIGPIPE
 # `pipe` (default, ignored); its stderr into $work/err; sets `status`.

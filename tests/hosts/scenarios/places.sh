@@ -6,14 +6,14 @@
 # root: two users are made for it, one running the command, one planting files.
 #   places.sh WHIRLPANE ADDON
 set -uo pipefail
+# shellcheck source=../../support/lib.sh
+source "$(dirname "$0")/../../support/lib.sh"
 whirlpane=$1
 addon=$2
 [ "$(id -u)" -eq 0 ] || { echo "places: skipped, needs root to make users"; exit 0; }
-source "$(dirname "$0")/../../support/test_users.sh"
 
-work=$(mktemp -d)
-trap 'remove_test_users; rm -rf "$work"' EXIT
-chmod 755 "$work"
+make_work
+open_work_to_users
 make_user wp-places "$work/home" || exit 1
 user=$made_user
 make_user wp-planter "$work/other" || exit 1

@@ -4,24 +4,17 @@
 # --root, in the form bench/saver_runs.sh parses; with any other value, or none, nothing.
 #   present_timing.sh WHIRLPANE SOURCE_DIR
 set -euo pipefail
+# shellcheck source=../../support/lib.sh
+source "$(dirname "$0")/../../support/lib.sh"
 whirlpane=$1
 source_dir=$2
-if [ -z "${WHIRLPANE_UNDER_XVFB:-}" ]; then
-    export WHIRLPANE_UNDER_XVFB=1
-    exec "$(dirname "$0")/../../support/with_xvfb.sh" -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
+under_xvfb "-screen 0 1280x1024x24" "$@"
 # shellcheck source=../../../bench/saver_runs.sh
 . "$source_dir/bench/saver_runs.sh"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export HOME=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
-status=0
-fail() {
-    echo "FAIL: $*"
-    cat "$work/err.txt"
-    status=1
-}
+make_home
+fail_goes_on=1
+fail_report() { cat "$work/err.txt"; }
 
 # case: value of the variable, how the run ends, the window expected (none: no line)
 while read -r value ending window; do
@@ -55,5 +48,5 @@ unset itself none
 0 itself none
 yes itself none
 EOF_CASES
-[ $status -eq 0 ] && echo "present timing: logged when asked, in the form the benchmarks read"
-exit $status
+[ "$failures" -eq 0 ] && echo "present timing: logged when asked, in the form the benchmarks read"
+exit $((failures > 0))

@@ -4,20 +4,14 @@
 # is destroyed, after it was moved and put into another window as XScreenSaver does.
 #   preview_window.sh WHIRLPANE X_WINDOW_TOOL
 set -euo pipefail
+# shellcheck source=../../support/lib.sh
+source "$(dirname "$0")/../../support/lib.sh"
 whirlpane=$1
 tool=$2
-if [ -z "${WHIRLPANE_UNDER_XVFB:-}" ]; then
-    export WHIRLPANE_UNDER_XVFB=1
-    exec "$(dirname "$0")/../../support/with_xvfb.sh" -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
-work=$(mktemp -d)
-trap 'kill %1 %2 2>/dev/null || true; rm -rf "$work"' EXIT
-export HOME=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
-fail() {
-    echo "FAIL: $*"
-    cat "$work/out.txt" 2>/dev/null || true
-    exit 1
-}
+under_xvfb "-screen 0 1280x1024x24" "$@"
+make_home
+on_exit 'kill %1 %2 2>/dev/null || true'
+fail_report() { cat "$work/out.txt" 2>/dev/null || true; }
 
 mkfifo "$work/commands" "$work/answers"
 "$tool" 400 300 <"$work/commands" >"$work/answers" &
@@ -28,13 +22,12 @@ read -r id <&4
 pid=$!
 
 # Columns of a shot of the window: how many are lit, and whether the outer ones are black.
-lit_share() { convert "$1" -fill white +opaque black -format '%[fx:mean]' info:; }
 for _ in $(seq 1 100); do
     sleep 0.1
     import -window "$id" "$work/small.png" 2>/dev/null || continue
-    awk -v l="$(lit_share "$work/small.png")" 'BEGIN { exit !(l > 0.9) }' && break
+    above "$(lit_share "$work/small.png")" 0.9 && break
 done
-awk -v l="$(lit_share "$work/small.png")" 'BEGIN { exit !(l > 0.9) }' \
+above "$(lit_share "$work/small.png")" 0.9 \
     || fail "the 4:3 window is not filled by the saver"
 
 # Twice as wide: the picture keeps 4:3 in the middle, black at the sides.

@@ -6,35 +6,22 @@
 # test sees something.
 #   private_frames.sh WHIRLPANE SHM_ATTACH X_WINDOW DEPTH
 set -euo pipefail
+# shellcheck source=../../support/lib.sh
+source "$(dirname "$0")/../../support/lib.sh"
 whirlpane=$1 shm_attach=$2 x_window=$3 depth=$4
-if [ -z "${WHIRLPANE_UNDER_XVFB:-}" ]; then
-    export WHIRLPANE_UNDER_XVFB=1
-    exec "$(dirname "$0")/../../support/with_xvfb.sh" -s "-screen 0 1280x1024x$depth" "$0" "$@"
-fi
-here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=../../support/test_users.sh
-. "$here/../../support/test_users.sh"
+under_xvfb "-screen 0 1280x1024x$depth" "$@"
 
-work=$(mktemp -d)
-cleanup() {
-    for pid in $(jobs -rp); do kill "$pid" 2>/dev/null || true; done
-    remove_test_users
-    rm -rf "$work"
-}
-trap cleanup EXIT
-export HOME=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
-chmod 755 "$work"
+make_home
+open_work_to_users
+on_exit stop_jobs
 make_user wp-shm /nonexistent || exit 1
 other=$made_user
 # The probe where the other user can run it, whatever the folders above the build are.
 make_reachable "$work/bin" "$shm_attach" || exit 1
 shm_attach=${reachable[0]}
 
-failures=0
-fail() {
-    echo "FAIL at depth $depth: $*"
-    failures=$((failures + 1))
-}
+fail_goes_on=1
+fail_where() { echo " at depth $depth"; }
 
 coproc window { "$x_window" 480 300; }
 window_pid=$window_PID

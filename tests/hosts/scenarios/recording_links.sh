@@ -5,13 +5,13 @@
 # an ordinary user; a second user plants links. No display is needed.
 #   recording_links.sh WHIRLPANE
 set -uo pipefail
+# shellcheck source=../../support/lib.sh
+source "$(dirname "$0")/../../support/lib.sh"
 whirlpane=$1
 [ "$(id -u)" -eq 0 ] || { echo "recording links: skipped, needs root to make users"; exit 0; }
-source "$(dirname "$0")/../../support/test_users.sh"
 
-work=$(mktemp -d)
-trap 'remove_test_users; rm -rf "$work"' EXIT
-chmod 755 "$work"
+make_work
+open_work_to_users
 make_user wp-links "$work/home" || exit 1
 user=$made_user
 make_user wp-linker "$work/other" || exit 1

@@ -7,14 +7,11 @@
 # watched by a sanitizer, whose own reservations no small address space holds.
 #   resource_limits.sh WHIRLPANE
 set -uo pipefail
+# shellcheck source=../../support/lib.sh
+source "$(dirname "$0")/../../support/lib.sh"
 whirlpane=$1
-if [ -z "${WHIRLPANE_UNDER_XVFB:-}" ]; then
-    export WHIRLPANE_UNDER_XVFB=1
-    exec "$(dirname "$0")/../../support/with_xvfb.sh" -s "-screen 0 1024x768x24" "$0" "$@"
-fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export HOME=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
+under_xvfb "-screen 0 1024x768x24" "$@"
+make_home
 ulimit -c 0
 
 modes=("record $work/out.gif --seconds 0.3" "run --window --seconds 0.3" "run --blanket --window --seconds 0.3"

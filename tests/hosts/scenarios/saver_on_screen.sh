@@ -6,21 +6,18 @@
 # (openbox) the same under that window manager, and a key ends it.
 #   [WINDOW_MANAGER=openbox] saver_on_screen.sh WHIRLPANE [--blanket]
 set -euo pipefail
+# shellcheck source=../../support/lib.sh
+source "$(dirname "$0")/../../support/lib.sh"
 whirlpane=$1
 shift
-if [ -z "${WHIRLPANE_UNDER_XVFB:-}" ]; then
-    export WHIRLPANE_UNDER_XVFB=1
-    exec "$(dirname "$0")/../../support/with_xvfb.sh" -s "-screen 0 1280x1024x24" "$0" "$whirlpane" "$@"
-fi
+under_xvfb "-screen 0 1280x1024x24" "$whirlpane" "$@"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export HOME=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
+make_home
 manager=${WINDOW_MANAGER:-}
 if [ -n "$manager" ]; then
     "$manager" >"$work/manager.txt" 2>&1 &
     manager_pid=$!
-    trap 'kill "$manager_pid" 2>/dev/null; rm -rf "$work"' EXIT
+    on_exit 'kill "$manager_pid" 2>/dev/null'
     # Ready once it has claimed the screen for itself.
     for _ in $(seq 1 50); do
         xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
@@ -65,11 +62,7 @@ fi
 status=0
 wait "$pid" || status=$?
 
-fail() {
-    echo "FAIL: $*"
-    cat "$work/out.txt"
-    exit 1
-}
+fail_report() { cat "$work/out.txt"; }
 if [ -n "$manager" ]; then
     [ "$status" -eq 0 ] || fail "whirlpane ended with $status after a key under $manager, not 0"
     [ "$full" = 1 ] || fail "no window of the saver is above everything, unmanaged by $manager"

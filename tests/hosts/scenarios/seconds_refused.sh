@@ -3,16 +3,12 @@
 # commands, before it starts anything; the smallest it takes records.
 #   seconds_refused.sh WHIRLPANE
 set -uo pipefail
+# shellcheck source=../../support/lib.sh
+source "$(dirname "$0")/../../support/lib.sh"
 whirlpane=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export HOME=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
+make_home
 unset DISPLAY WAYLAND_DISPLAY
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+fail_goes_on=1
 
 # Accepted, they would record ten seconds, or run until stopped: the timeout tells.
 # Below a hundredth of a second nothing can be shown or recorded: the smallest are refused

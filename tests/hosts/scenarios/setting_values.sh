@@ -5,21 +5,14 @@
 # written. Anything else is refused with status 2 and a message that names the option.
 #   setting_values.sh WHIRLPANE
 set -uo pipefail
+# shellcheck source=../../support/lib.sh
+source "$(dirname "$0")/../../support/lib.sh"
 whirlpane=$1
-if [ -z "${WHIRLPANE_UNDER_XVFB:-}" ]; then
-    export WHIRLPANE_UNDER_XVFB=1
-    exec "$(dirname "$0")/../../support/with_xvfb.sh" -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
+under_xvfb "-screen 0 1280x1024x24" "$@"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export HOME=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
+make_home
 store=$XDG_CONFIG_HOME/whirlpane/settings
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+fail_goes_on=1
 
 # whirlpane ARGS..., bounded against a hang; leaves its status and what it said.
 status=0

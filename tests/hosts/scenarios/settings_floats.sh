@@ -3,23 +3,14 @@
 # than being made a tile.
 #   settings_floats.sh WHIRLPANE
 set -euo pipefail
+# shellcheck source=../../support/lib.sh
+source "$(dirname "$0")/../../support/lib.sh"
 whirlpane=$1
-if [ -z "${WHIRLPANE_UNDER_XVFB:-}" ]; then
-    export WHIRLPANE_UNDER_XVFB=1
-    exec "$(dirname "$0")/../../support/with_xvfb.sh" -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
+under_xvfb "-screen 0 1280x1024x24" "$@"
 
-work=$(mktemp -d)
-pid=
-wm=
-trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null || true; [ -z "$wm" ] || kill "$wm" 2>/dev/null || true
-    rm -rf "$work"' EXIT
-export HOME=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
-fail() {
-    echo "FAIL: $*"
-    cat "$work/out.txt" "$work/i3.txt"
-    exit 1
-}
+make_home
+stop_at_exit pid wm
+fail_report() { cat "$work/out.txt" "$work/i3.txt"; }
 
 printf 'ipc-socket %s/i3.sock\n' "$work" >"$work/i3.conf"
 i3 -c "$work/i3.conf" >"$work/i3.txt" 2>&1 &

@@ -14,13 +14,14 @@
 # which is what the monitors show: the saver's own. The bars there hold the palette's darkest
 # colour, black at nearly every step.
 set -euo pipefail
+# shellcheck source=../../support/lib.sh
+source "$(dirname "$0")/../../support/lib.sh"
 whirlpane=$1
 window_manager=${2:-none}
 count=${3:-2}
 depth=${4:-24}
 interface=${5:-class}
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/../../support/two_monitors.sh"
+. "$support/two_monitors.sh"
 
 case $interface in
 class) interface_flag=() ;;
@@ -29,30 +30,18 @@ blanket) interface_flag=(--blanket) ;;
 esac
 row="$count monitors at depth $depth, $interface interface, window manager $window_manager"
 
-work=$(mktemp -d)
+make_home
 pid=
 helpers=()
-trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null || true
-    for helper in "${helpers[@]}"; do kill "$helper" 2>/dev/null || true; done
-    stop_two_monitors; rm -rf "$work"' EXIT
-export HOME=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
+stop_at_exit pid
+on_exit 'for helper in "${helpers[@]}"; do kill "$helper" 2>/dev/null || true; done'
 
-fail() {
-    echo "FAIL ($row): $*"
+fail_where() { echo " ($row)"; }
+fail_report() {
     cat "$work/out.txt" 2>/dev/null || true
     xwininfo -root -tree || true
-    exit 1
 }
 # wait_for WHAT COMMAND...: until the command succeeds, for at most ten seconds.
-wait_for() {
-    local what=$1
-    shift
-    for _ in $(seq 1 100); do
-        "$@" >/dev/null 2>&1 && return 0
-        sleep 0.1
-    done
-    fail "$what"
-}
 has_window() { xwininfo -root -tree | grep -q "$1"; }
 # fault WHAT: a fault on the screen, told at once; the screen's other checks go on, so that
 # the message says all that is wrong there.
@@ -119,22 +108,13 @@ esac
 xdotool mousemove $input_at
 
 if [ "$depth" = 8 ]; then
-    # import would read the pixels through the root window's own colormap, not ours.
-    shot() { xwd -root -silent -icmap | convert xwd:- "$1"; }
-else
-    shot() { import -window root "$1"; }
+    shot_through_colormap=1
 fi
-lit_share() { # IMAGE GEOMETRY: the share of the area's pixels that are not black
-    convert "$1" -crop "$2" +repage -fill white +opaque black -format '%[fx:mean]' info:
-}
 all_lit() {
     local area
     for area in "${lit[@]}"; do
-        awk -v s="$(lit_share "$1" "$area")" 'BEGIN { exit !(s > 0.5) }' || return 1
+        above "$(lit_share "$1" "$area")" 0.5 || return 1
     done
-}
-maximum() { # IMAGE GEOMETRY: the area's largest channel value, 0 for black
-    convert "$1" -crop "$2" +repage -format '%[fx:maxima]' info:
 }
 # colours IMAGE GEOMETRY: what the area shows, for a failure's message: its three commonest
 # colours in 8-bit values with their shares, "(0,0,0) 97.0%, (41,41,43) 3.0%".
@@ -171,14 +151,14 @@ lit_box() {
 # again in a shot soon after is right.
 check_dark() {
     local image=$1 area=$2 name=$3 max
-    max=$(maximum "$image" "$area")
+    max=$(measure "$image" "$area" maxima)
     if [ "$depth" = 8 ]; then
         for _ in 1 2 3 4 5; do
             [ "$max" = 0 ] && break
             sleep 0.1
             shot "$work/dark.png" || continue
             image=$work/dark.png
-            max=$(maximum "$image" "$area")
+            max=$(measure "$image" "$area" maxima)
         done
     fi
     [ "$max" = 0 ] || fault "$name $area is not black: it shows $(colours "$image" "$area")"

@@ -8,21 +8,15 @@
 # own stays on the screen, the root window has its colormap, and the server still answers.
 #   signal_leaves_nothing.sh WHIRLPANE DEPTH
 set -euo pipefail
+# shellcheck source=../../support/lib.sh
+source "$(dirname "$0")/../../support/lib.sh"
 whirlpane=$1 depth=$2
-if [ -z "${WHIRLPANE_UNDER_XVFB:-}" ]; then
-    export WHIRLPANE_UNDER_XVFB=1
-    exec "$(dirname "$0")/../../support/with_xvfb.sh" -s "-screen 0 1280x1024x$depth" "$0" "$@"
-fi
+under_xvfb "-screen 0 1280x1024x$depth" "$@"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export HOME=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
-failures=0
-fail() {
-    echo "FAIL at depth $depth: $*"
-    [ -s "$work/err.txt" ] && sed 's/^/    said: /' "$work/err.txt"
-    failures=$((failures + 1))
-}
+make_home
+fail_goes_on=1
+fail_where() { echo " at depth $depth"; }
+fail_report() { said "$work/err.txt"; }
 # The shared-memory segments that process PID made (other tests may be making their own).
 segments_of() { ipcs -m -p | awk -v pid="$1" '$3 == pid { print $1 }' | tr '\n' ' '; }
 our_windows() { xwininfo -root -tree | grep -c -E '"(Whirlpane|saver screen)"' || true; }

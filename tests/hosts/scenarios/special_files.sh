@@ -7,13 +7,11 @@
 # own, each run under a time limit, so that a wait shows as a failure.
 #   special_files.sh WHIRLPANE
 set -uo pipefail
+# shellcheck source=../../support/lib.sh
+source "$(dirname "$0")/../../support/lib.sh"
 whirlpane=$1
-if [ -z "${WHIRLPANE_UNDER_XVFB:-}" ]; then
-    export WHIRLPANE_UNDER_XVFB=1
-    exec "$(dirname "$0")/../../support/with_xvfb.sh" -s "-screen 0 1024x768x24" "$0" "$@"
-fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+under_xvfb "-screen 0 1024x768x24" "$@"
+make_work
 
 # A path of each kind. A socket is bound and left: nothing listens on it.
 make_kind() {

@@ -4,14 +4,11 @@
 # the display is, asked of the display itself, and the command fails.
 #   undrawable_display.sh WHIRLPANE
 set -uo pipefail
+# shellcheck source=../../support/lib.sh
+source "$(dirname "$0")/../../support/lib.sh"
 whirlpane=$1
-if [ -z "${WHIRLPANE_UNDER_XVFB:-}" ]; then
-    export WHIRLPANE_UNDER_XVFB=1
-    exec "$(dirname "$0")/../../support/with_xvfb.sh" -s "-screen 0 800x600x8 -cc 0" "$0" "$@"
-fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export HOME=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
+under_xvfb "-screen 0 800x600x8 -cc 0" "$@"
+make_home
 failures=0
 
 said="the X display \"$DISPLAY\" is 8 bits deep with a StaticGray visual, which cannot be drawn into here"

@@ -5,24 +5,16 @@
 # iconified by openbox, and someone else's window (XScreenSaver's) covered.
 #   unseen.sh WHIRLPANE X_WINDOW
 set -euo pipefail
+# shellcheck source=../../support/lib.sh
+source "$(dirname "$0")/../../support/lib.sh"
 whirlpane=$1
 x_window=$2
-if [ -z "${WHIRLPANE_UNDER_XVFB:-}" ]; then
-    export WHIRLPANE_UNDER_XVFB=1
-    exec "$(dirname "$0")/../../support/with_xvfb.sh" -s "-screen 0 1024x768x24" "$0" "$@"
-fi
+under_xvfb "-screen 0 1024x768x24" "$@"
 
-work=$(mktemp -d)
-pid=
-manager=
-trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null || true; [ -z "$manager" ] || kill "$manager" 2>/dev/null || true
-    rm -rf "$work"' EXIT
-export HOME=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
-fail() {
-    echo "FAIL: $row: $*"
-    cat "$work/out.txt"
-    exit 1
-}
+make_home
+stop_at_exit pid manager
+fail_where() { echo ": $row"; }
+fail_report() { cat "$work/out.txt"; }
 
 # Every time the saver's own threads have woken, in all: the main thread, the UI thread and
 # the module's. A sanitizer's runtime keeps a thread of its own that wakes by the clock.

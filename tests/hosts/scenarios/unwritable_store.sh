@@ -11,21 +11,26 @@
 # with EFBIG.
 #   unwritable_store.sh WHIRLPANE X_CLOSE
 set -uo pipefail
+# As another user this script is a copy, with a copy of the library beside it.
+lib=$(dirname "$0")/../../support/lib.sh
+[ -e "$lib" ] || lib=$(dirname "$0")/lib.sh
+# shellcheck source=../../support/lib.sh
+source "$lib"
 whirlpane=$1
 close=$2
 
 if [ -z "${WHIRLPANE_UNDER_XVFB:-}" ]; then
-    source "$(dirname "$0")/../../support/test_users.sh"
-    work=$(mktemp -d)
-    trap 'remove_test_users; chmod -R u+rwX "$work" 2>/dev/null; rm -rf "$work"' EXIT
-    chmod 755 "$work"
+    make_work
+    open_work_to_users
+    # The cases leave folders read-only.
+    on_exit 'chmod -R u+rwX "$work" 2>/dev/null'
     as_user=()
     script=$0
-    with_xvfb=$(dirname "$0")/../../support/with_xvfb.sh
+    with_xvfb=$support/with_xvfb.sh
     if [ "$(id -u)" -eq 0 ]; then
         make_user wp-store "$work" || exit 1
         # This script too runs as the user, inside the X server.
-        make_reachable "$work/bin" "$whirlpane" "$close" "$0" "$with_xvfb" || exit 1
+        make_reachable "$work/bin" "$whirlpane" "$close" "$0" "$with_xvfb" "$support/lib.sh" || exit 1
         whirlpane=${reachable[0]} close=${reachable[1]} script=${reachable[2]} with_xvfb=${reachable[3]}
         chown "$made_user:" "$work"
         as_user=(as_user "$made_user")
@@ -36,12 +41,9 @@ if [ -z "${WHIRLPANE_UNDER_XVFB:-}" ]; then
 fi
 work=$3
 
-failures=0
-fail() {
-    echo "FAIL: $case: $*"
-    sed 's/^/    said: /' "$err"
-    failures=$((failures + 1))
-}
+fail_goes_on=1
+fail_where() { echo ": $case"; }
+fail_report() { said "$err"; }
 
 # The command in the current case's home, its stderr in $err through a pipe (to which a file
 # size limit does not apply); sets `status`.

@@ -8,11 +8,13 @@
 # Wayland, starts it after a second of idleness; and a compositor that goes ends it.
 #   wayland.sh WHIRLPANE ADDON KNOWN_COLOURS_ADDON
 set -euo pipefail
+# shellcheck source=../../support/lib.sh
+source "$(dirname "$0")/../../support/lib.sh"
 whirlpane=$1
 addon=$2
 known_addon=$3
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/../../support/test_users.sh"
+# shellcheck source=../../support/sway.sh
+. "$support/sway.sh"
 
 if [ "$(id -u)" -ne 0 ]; then
     echo "SKIP: needs root to make an ordinary user for sway, which refuses to run as root"
@@ -22,23 +24,14 @@ for program in sway grim swayidle wtype; do
     command -v "$program" >/dev/null || { echo "FAIL: $program is not installed"; exit 1; }
 done
 
-work=$(mktemp -d /tmp/whirlpane-wayland-XXXXXX)
-sway_pid=
-cleanup() {
-    [ -n "$sway_pid" ] && kill "$sway_pid" 2>/dev/null && wait "$sway_pid" 2>/dev/null
-    remove_test_users
-    rm -rf "$work"
-}
-trap 'cleanup || true' EXIT
-chmod 755 "$work"
+make_work /tmp/whirlpane-wayland-XXXXXX
+open_work_to_users
 make_user wl-saver "$work/home"
 user=$made_user
 make_reachable "$work/bin" "$whirlpane" "$addon" "$known_addon"
 whirlpane=${reachable[0]}
 addon=${reachable[1]}
 known_addon=${reachable[2]}
-mkdir -m 700 "$work/home" "$work/run"
-chown "$user:$user" "$work/home" "$work/run"
 
 # Floating windows without borders: a 640 x 480 window lies centred, at 320,272.
 cat >"$work/sway.conf" <<'CONFIG'
@@ -49,47 +42,10 @@ default_floating_border none
 for_window [app_id=".*"] floating enable
 CONFIG
 
-# As the user, with nothing of the caller's environment but a sanitizer's options: no DISPLAY.
-# A leak checker's suppressions take those of SDL's Wayland driver too.
-if [[ "${LSAN_OPTIONS:-}" =~ (^|:)suppressions=([^:]*) ]]; then
-    cat "${BASH_REMATCH[2]}" "$here/../../sanitizers/wayland-lsan.supp" >"$work/lsan.supp"
-    chmod 644 "$work/lsan.supp"
-    LSAN_OPTIONS=${LSAN_OPTIONS/suppressions=${BASH_REMATCH[2]}/suppressions=$work/lsan.supp}
-fi
-sanitizers=()
-for variable in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS TSAN_OPTIONS; do
-    [ -n "${!variable:-}" ] && sanitizers+=("$variable=${!variable}")
-done
-# A command, not a function, so that $! of one started in the background is its own pid.
-as_user_env=(setpriv --reuid="$(id -u "$user")" --regid="$(id -g "$user")" --init-groups
-    env -i HOME="$work/home" XDG_RUNTIME_DIR="$work/run" PATH=/usr/bin:/bin)
-wayland=("${as_user_env[@]}" WAYLAND_DISPLAY=wayland-1 XDG_CONFIG_HOME="$work/home/config"
-    XDG_DATA_HOME="$work/home/data" "${sanitizers[@]}")
-as_wayland() { "${wayland[@]}" "$@"; }
-fail() {
-    echo "FAIL: $*"
-    for log in "$work"/*.log; do
-        echo "--- $log"
-        tail -n 20 "$log"
-    done
-    exit 1
-}
+fail_report() { show_logs; }
 
-"${as_user_env[@]}" WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
-    sway -c "$work/sway.conf" >"$work/sway.log" 2>&1 &
-sway_pid=$!
-for _ in $(seq 100); do
-    [ -S "$work/run/wayland-1" ] && as_wayland grim -t ppm - >/dev/null 2>&1 && break
-    kill -0 "$sway_pid" 2>/dev/null || fail "sway did not start"
-    sleep 0.1
-done
+start_sway "$user"
 
-shot() { as_wayland grim "$work/home/$1.png" && cp "$work/home/$1.png" "$work/$1.png"; }
-# measure PICTURE CROP FX: ImageMagick's value of FX over that part of the picture.
-measure() { convert "$work/$1.png" -crop "$2" +repage -format "%[fx:$3]" info:; }
-# The share of the area's pixels that are not black.
-lit_share() { convert "$work/$1.png" -crop "$2" +repage -fill white +opaque black -format '%[fx:mean]' info:; }
-above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 # wait_lit PID NAME AREA: until the first picture fills that area, for at most ten seconds,
 # while the saver runs.
 wait_lit() {
@@ -100,8 +56,8 @@ wait_lit() {
             wait "$1" || status=$?
             fail "$2: the saver ended with status $status before it was seen"
         fi
-        shot lit 2>/dev/null || continue
-        above "$(lit_share lit "$3")" 0.5 && return 0
+        sway_shot lit 2>/dev/null || continue
+        above "$(lit_share "$work/lit.png" "$3")" 0.5 && return 0
     done
     fail "$2: no picture in $3"
 }
@@ -121,13 +77,13 @@ check_saver() {
     wait_lit "$pid" "$name" "$area"
     no_gl "$pid" "$name"
     sleep 0.5
-    shot "$name-1"
+    sway_shot "$name-1"
     sleep 0.5
-    shot "$name-2"
+    sway_shot "$name-2"
     for bar in "$@"; do
-        [ "$(measure "$name-1" "$bar" maxima)" = 0 ] || fail "$name: the bar $bar is not black"
+        [ "$(measure "$work/$name-1.png" "$bar" maxima)" = 0 ] || fail "$name: the bar $bar is not black"
     done
-    lit=$(lit_share "$name-1" "$area")
+    lit=$(lit_share "$work/$name-1.png" "$area")
     above "$lit" 0.5 || fail "$name: only $lit of $area shows the picture"
     changed=$(compare -metric AE "$work/$name-1.png" "$work/$name-2.png" null: 2>&1 || true)
     above "${changed%% *}" 50000 || fail "$name: only $changed pixels changed"
@@ -152,8 +108,7 @@ sway_alive() {
     kill -0 "$sway_pid" 2>/dev/null && return 0
     local status=0
     wait "$sway_pid" || status=$?
-    sway_pid=
-    fail "sway ended with status $status after the $1"
+        fail "sway ended with status $status after the $1"
 }
 
 saver=(--seconds 30 --drawing-speed 11 --drawing-gap 10 --cycle-speed 10)
@@ -202,9 +157,9 @@ hidden=$(($(worker_switches "$pid") - hidden))
 [ "$hidden" -le 4 ] || fail "hidden: the module's threads woke $hidden times in 2 s out of sight ($shown in 1 s shown)"
 sway_says workspace 1
 sleep 0.5
-shot hidden-1
+sway_shot hidden-1
 sleep 0.5
-shot hidden-2
+sway_shot hidden-2
 changed=$(compare -metric AE "$work/hidden-1.png" "$work/hidden-2.png" null: 2>&1 || true)
 above "${changed%% *}" 50000 || fail "hidden: shown again, only $changed pixels changed"
 echo "hidden: the module's threads woke $hidden times in 2 s out of sight, $shown in 1 s shown"
@@ -215,7 +170,7 @@ sway_alive "hidden workspace"
 "${wayland[@]}" "$whirlpane" config --seconds 3 >"$work/config.log" 2>&1 &
 pid=$!
 sleep 1.5
-shot config
+sway_shot config
 no_gl "$pid" config
 status=0
 wait "$pid" || status=$?
@@ -260,13 +215,13 @@ preview=$(one_preview "$config_pid") || fail "config: no preview process"
 lit=0
 for _ in $(seq 50); do
     sleep 0.2
-    shot preview-1 2>/dev/null || continue
-    lit=$(lit_share preview-1 "$preview_area")
+    sway_shot preview-1 2>/dev/null || continue
+    lit=$(lit_share "$work/preview-1.png" "$preview_area")
     above "$lit" 0.05 && break
 done
 above "$lit" 0.05 || fail "config: the preview area stays dark ($lit of it lit)"
 sleep 0.5
-shot preview-2
+sway_shot preview-2
 changed=$(compare -metric AE -extract "$preview_area" "$work/preview-1.png" "$work/preview-2.png" \
     null: 2>&1 || true)
 above "${changed%% *}" 500 || fail "config: the preview does not move (only $changed pixels changed)"
@@ -316,7 +271,7 @@ chown "$user:$user" "$work/home/Whirlpane"
 "${wayland[@]}" "$work/home/Whirlpane" </dev/null >"$work/alert.log" 2>&1 &
 pid=$!
 sleep 1.5
-shot alert
+sway_shot alert
 as_wayland wtype -s 300 -k Escape
 status=0
 wait "$pid" || status=$?
@@ -426,7 +381,7 @@ check_known() {
     for _ in $(seq 50); do
         sleep 0.2
         kill -0 "$pid" 2>/dev/null || fail "$name: the saver ended"
-        shot known 2>/dev/null || continue
+        sway_shot known 2>/dev/null || continue
         wrong=""
         for probe in $(known_probes "$@"); do
             IFS=, read -r x y r g b <<<"$probe"
@@ -484,9 +439,9 @@ hidden=$(date +%s.%N)
 sleep 3
 sway_ipc "[pid=$pid] move to workspace 1" "; workspace 1" >/dev/null
 sleep 0.5
-shot back-1
+sway_shot back-1
 sleep 0.5
-shot back-2
+sway_shot back-2
 changed=$(compare -metric AE -extract 640x480+320+272 "$work/back-1.png" "$work/back-2.png" \
     null: 2>&1 || true)
 above "${changed%% *}" 50000 || fail "out of sight: back in sight, only $changed pixels changed"
@@ -506,7 +461,6 @@ pid=$!
 wait_lit "$pid" "lost compositor" 1280x960+0+32
 kill "$sway_pid"
 wait "$sway_pid" 2>/dev/null || true
-sway_pid=
 for _ in $(seq 30); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1

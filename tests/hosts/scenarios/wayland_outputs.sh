@@ -6,11 +6,13 @@
 # and the saver goes on on the others.
 #   wayland_outputs.sh WHIRLPANE 2|3 [--plug]
 set -euo pipefail
+# shellcheck source=../../support/lib.sh
+source "$(dirname "$0")/../../support/lib.sh"
 whirlpane=$1
 count=$2
 plug=${3:-}
-here=$(cd "$(dirname "$0")" && pwd)
-. "$here/../../support/test_users.sh"
+# shellcheck source=../../support/sway.sh
+. "$support/sway.sh"
 
 if [ "$(id -u)" -ne 0 ]; then
     echo "SKIP: needs root to make an ordinary user for sway, which refuses to run as root"
@@ -20,23 +22,13 @@ for program in sway grim wtype; do
     command -v "$program" >/dev/null || { echo "FAIL: $program is not installed"; exit 1; }
 done
 
-work=$(mktemp -d /tmp/whirlpane-outputs-XXXXXX)
-sway_pid=
-pid=
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null
-    [ -n "$sway_pid" ] && kill "$sway_pid" 2>/dev/null && wait "$sway_pid" 2>/dev/null
-    remove_test_users
-    rm -rf "$work"
-}
-trap 'cleanup || true' EXIT
-chmod 755 "$work"
+make_work /tmp/whirlpane-outputs-XXXXXX
+open_work_to_users
+stop_at_exit pid
 make_user wl-outputs "$work/home"
 user=$made_user
 make_reachable "$work/bin" "$whirlpane"
 whirlpane=${reachable[0]}
-mkdir -m 700 "$work/home" "$work/run"
-chown "$user:$user" "$work/home" "$work/run"
 
 cat >"$work/sway.conf" <<'CONFIG'
 output HEADLESS-1 resolution 1280x1024 position 0 0
@@ -45,39 +37,10 @@ output HEADLESS-3 resolution 1280x720 position 2304 0
 xwayland disable
 default_border none
 CONFIG
-# As the user, with nothing of the caller's environment but a sanitizer's options; a leak
-# checker's suppressions take those of SDL's Wayland driver too.
-if [[ "${LSAN_OPTIONS:-}" =~ (^|:)suppressions=([^:]*) ]]; then
-    cat "${BASH_REMATCH[2]}" "$here/../../sanitizers/wayland-lsan.supp" >"$work/lsan.supp"
-    chmod 644 "$work/lsan.supp"
-    LSAN_OPTIONS=${LSAN_OPTIONS/suppressions=${BASH_REMATCH[2]}/suppressions=$work/lsan.supp}
-fi
-sanitizers=()
-for variable in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS TSAN_OPTIONS; do
-    [ -n "${!variable:-}" ] && sanitizers+=("$variable=${!variable}")
-done
-as_user_env=(setpriv --reuid="$(id -u "$user")" --regid="$(id -g "$user")" --init-groups
-    env -i HOME="$work/home" XDG_RUNTIME_DIR="$work/run" PATH=/usr/bin:/bin)
-wayland=("${as_user_env[@]}" WAYLAND_DISPLAY=wayland-1 XDG_CONFIG_HOME="$work/home/config"
-    XDG_DATA_HOME="$work/home/data" "${sanitizers[@]}")
-as_wayland() { "${wayland[@]}" "$@"; }
-fail() {
-    echo "FAIL: $count outputs: $*"
-    for log in "$work"/*.log; do
-        echo "--- $log"
-        tail -n 20 "$log"
-    done
-    exit 1
-}
+fail_where() { echo ": $count outputs"; }
+fail_report() { show_logs; }
 
-"${as_user_env[@]}" WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
-    sway -c "$work/sway.conf" >"$work/sway.log" 2>&1 &
-sway_pid=$!
-for _ in $(seq 100); do
-    [ -S "$work/run/wayland-1" ] && as_wayland grim -t ppm - >/dev/null 2>&1 && break
-    kill -0 "$sway_pid" 2>/dev/null || fail "sway did not start"
-    sleep 0.1
-done
+start_sway "$user"
 # Each new output takes its place from the configuration.
 socket=$(ls "$work"/run/sway-ipc.*.sock)
 swaymsg() { as_wayland SWAYSOCK="$socket" swaymsg "$@" >/dev/null || fail "swaymsg $* failed"; }
@@ -91,7 +54,6 @@ if [ "$count" = 3 ]; then
     lit+=(960x720+2464+0)
     bars+=(160x720+2304+0 160x720+3424+0)
 fi
-shot() { as_wayland grim "$work/home/$1.png" && cp "$work/home/$1.png" "$work/$1.png"; }
 # grim writes an alpha channel since 1.4, which ImageMagick 7 counts in maxima: leave it out.
 lit_share() { convert "$work/$1.png" -alpha off -crop "$2" +repage -fill white +opaque black -format '%[fx:mean]' info:; }
 all_lit() {
@@ -116,12 +78,12 @@ check_outputs() {
     for _ in $(seq 50); do
         sleep 0.2
         kill -0 "$pid" 2>/dev/null || fail "$1: the saver ended"
-        shot lit 2>/dev/null || continue
+        sway_shot lit 2>/dev/null || continue
         # A window made for a new output takes a moment to be placed full screen on it.
         all_lit lit && all_bars_black lit && break
     done
     sleep 0.5
-    shot "$1"
+    sway_shot "$1"
     local area bar share max
     for area in "${lit[@]}"; do
         share=$(lit_share "$1" "$area")

@@ -5,17 +5,13 @@
 # ended early by SIGTERM, the frames so far with the duration they make.
 #   webm_recording.sh WHIRLPANE
 set -uo pipefail
+# shellcheck source=../../support/lib.sh
+source "$(dirname "$0")/../../support/lib.sh"
 whirlpane=$1
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export HOME=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
+make_home
 unset DISPLAY WAYLAND_DISPLAY
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+fail_goes_on=1
 
 # KEY=VALUE lines for the video at $1, as ffprobe reads it (every frame decoded and counted).
 probe() {

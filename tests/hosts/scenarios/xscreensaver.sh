@@ -7,6 +7,8 @@
 #   xscreensaver.sh WHIRLPANE [DEPTH] (the command, or the hack that links to it; 24 bits
 #   unless given)
 set -euo pipefail
+# shellcheck source=../../support/lib.sh
+source "$(dirname "$0")/../../support/lib.sh"
 # Absolute, but a link kept as it is: the installed hack is a link to the command.
 whirlpane=$(realpath -s "$1")
 depth=${2:-24}
@@ -15,16 +17,13 @@ if [ "$(id -u)" -ne 0 ]; then
     echo "SKIP: needs root to make an ordinary user for XScreenSaver"
     exit 0
 fi
-# shellcheck source=../../support/test_users.sh
-. "$(dirname "$(realpath "$0")")/../../support/test_users.sh"
 
-work=$(mktemp -d /tmp/whirlpane-xscreensaver-XXXXXX)
-trap 'remove_test_users; rm -rf "$work"' EXIT
-chmod 755 "$work"
+make_work /tmp/whirlpane-xscreensaver-XXXXXX
+open_work_to_users
 make_user wp-hack "$work"
 user=$made_user
 # Where the user reaches it: an installed hack stays as it is.
-make_reachable "$work/bin" "$whirlpane" "$(dirname "$(realpath "$0")")/../../support/with_xvfb.sh"
+make_reachable "$work/bin" "$whirlpane" "$support/with_xvfb.sh"
 whirlpane=${reachable[0]} with_xvfb=${reachable[1]}
 echo "$depth" >"$work/depth"
 cat >"$work/.xscreensaver" <<CONFIG
@@ -126,11 +125,9 @@ answer_gl_probe "$depth" "$work"
 "${gl_probe_namespace[@]}" runuser -u "$user" -- env -i HOME="$work" USER="$user" PATH=/usr/local/bin:/usr/bin:/bin \
     LANG=C.UTF-8 "$with_xvfb" -s "-screen 0 1280x1024x$depth" "$work/inside.sh"
 
-fail() {
-    echo "FAIL: $*"
+fail_report() {
     echo "--- XScreenSaver's log:"
     cat "$work/xscreensaver.log" 2>/dev/null || true
-    exit 1
 }
 [ "$(cat "$work/result" 2>/dev/null)" = done ] || fail "$(cat "$work/result" 2>/dev/null || echo 'no result')"
 for bar in 1280x32+0+0 1280x32+0+992; do

@@ -7,22 +7,20 @@
 # record-exit, which notes how it ended.
 #   xscreensaver_cycles.sh WHIRLPANE RECORD_EXIT DEPTH [CYCLES]
 set -euo pipefail
+# shellcheck source=../../support/lib.sh
+source "$(dirname "$0")/../../support/lib.sh"
 whirlpane=$(realpath -s "$1") record_exit=$2 depth=$3 cycles=${4:-20}
-here=$(cd "$(dirname "$0")" && pwd)
 if [ "$(id -u)" -ne 0 ]; then
     echo "SKIP: needs root to make an ordinary user for XScreenSaver"
     exit 0
 fi
-# shellcheck source=../../support/test_users.sh
-. "$here/../../support/test_users.sh"
 
-work=$(mktemp -d /tmp/whirlpane-cycles-XXXXXX)
-trap 'remove_test_users; rm -rf "$work"' EXIT
-chmod 755 "$work"
+make_work /tmp/whirlpane-cycles-XXXXXX
+open_work_to_users
 make_user wp-cycle "$work" || exit 1
 user=$made_user
 # XScreenSaver runs the hack as the user: both programs where the user reaches them.
-make_reachable "$work/bin" "$whirlpane" "$record_exit" "$here/../../support/with_xvfb.sh" || exit 1
+make_reachable "$work/bin" "$whirlpane" "$record_exit" "$support/with_xvfb.sh" || exit 1
 whirlpane=${reachable[0]} record_exit=${reachable[1]} with_xvfb=${reachable[2]}
 mkdir "$work/runs"
 cat >"$work/hack" <<HACK
@@ -88,11 +86,8 @@ answer_gl_probe "$depth" "$work"
 "${gl_probe_namespace[@]}" runuser -u "$user" -- env -i HOME="$work" USER="$user" PATH=/usr/local/bin:/usr/bin:/bin \
     LANG=C.UTF-8 "$with_xvfb" -s "-screen 0 1280x1024x$depth" "$work/inside.sh" "$cycles"
 
-failures=0
-fail() {
-    echo "FAIL at depth $depth: $*"
-    failures=$((failures + 1))
-}
+fail_goes_on=1
+fail_where() { echo " at depth $depth"; }
 [ "$(cat "$work/result" 2>/dev/null)" = done ] || fail "the cycles did not finish"
 runs=$(find "$work/runs" -name 'stderr.*' | wc -l)
 [ "$runs" -ge "$cycles" ] || fail "only $runs runs of the hack in $cycles cycles"

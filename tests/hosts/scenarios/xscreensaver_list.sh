@@ -7,27 +7,22 @@
 # and makes it the one saver, and activating XScreenSaver then draws it on the screen.
 #   xscreensaver_list.sh WHIRLPANE (the command as built, or as installed)
 set -euo pipefail
+# shellcheck source=../../support/lib.sh
+source "$(dirname "$0")/../../support/lib.sh"
 whirlpane=$(realpath "$1")
-here=$(dirname "$(realpath "$0")")
 
 if [ "$(id -u)" -ne 0 ]; then
     echo "SKIP: needs root to make the ordinary users XScreenSaver runs as"
     exit 0
 fi
-. "$here/../../support/test_users.sh"
-work=$(mktemp -d /tmp/whirlpane-list-XXXXXX)
-trap 'remove_test_users; rm -rf "$work"' EXIT
-chmod 755 "$work"
+make_work /tmp/whirlpane-list-XXXXXX
+open_work_to_users
 make_user wp-list "$work/home"
 user=$made_user
 mkdir -p "$work/home"
-make_reachable "$work/bin" "$whirlpane" "$(dirname "$(realpath "$0")")/../../support/with_xvfb.sh"
+make_reachable "$work/bin" "$whirlpane" "$support/with_xvfb.sh"
 whirlpane=${reachable[0]} with_xvfb=${reachable[1]}
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+fail_goes_on=1
 # add HOME: the command as the user; sets status and said.
 add() {
     said=$(as_user "$user" env -i HOME="$1" PATH=/usr/bin:/bin timeout 10 "$whirlpane" xscreensaver 2>&1)

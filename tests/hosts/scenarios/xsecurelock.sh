@@ -7,6 +7,8 @@
 # password), and on unlocking xsecurelock stops the hack, which is gone within 5 s.
 #   xsecurelock.sh WHIRLPANE
 set -euo pipefail
+# shellcheck source=../../support/lib.sh
+source "$(dirname "$0")/../../support/lib.sh"
 whirlpane=$(realpath -s "$1")
 here=$(dirname "$(realpath "$0")")
 
@@ -15,14 +17,11 @@ if [ "$(id -u)" -ne 0 ]; then
     exit 0
 fi
 command -v xsecurelock >/dev/null || { echo "FAIL: xsecurelock is not installed"; exit 1; }
-# shellcheck source=../../support/test_users.sh
-. "$here/../../support/test_users.sh"
-work=$(mktemp -d /tmp/whirlpane-xsecurelock-XXXXXX)
-trap 'remove_test_users; rm -rf "$work"' EXIT
+make_work /tmp/whirlpane-xsecurelock-XXXXXX
+open_work_to_users
 make_user wp-xsl "$work"
 user=$made_user
-chmod 755 "$work"
-make_reachable "$work/bin" "$whirlpane" "$(dirname "$(realpath "$0")")/../../support/with_xvfb.sh"
+make_reachable "$work/bin" "$whirlpane" "$support/with_xvfb.sh"
 whirlpane=${reachable[0]} with_xvfb=${reachable[1]}
 cp "$here/hack_screen.sh" "$work/"
 
@@ -64,11 +63,9 @@ as_user "$user" env -i HOME="$work" USER="$user" PATH=/usr/local/bin:/usr/bin:/b
     "$with_xvfb" -s "-screen 0 1280x1024x24" "$work/inside.sh"
 
 . "$work/hack_screen.sh"
-fail() {
-    echo "FAIL: $*"
+fail_report() {
     echo "--- xsecurelock's log:"
     tail -n 20 "$work/xsecurelock.log" 2>/dev/null || true
-    exit 1
 }
 [ "$(cat "$work/result" 2>/dev/null)" = done ] || fail "$(cat "$work/result" 2>/dev/null || echo 'no result')"
 shots=$(check_saver_shots "$work") || fail "$shots"
