@@ -8,7 +8,6 @@ set -uo pipefail
 # shellcheck source=../../support/lib.sh
 source "$(dirname "$0")/../../support/lib.sh"
 whirlpane=$1
-here=$(cd "$(dirname "$0")" && pwd)
 make_home
 unset DISPLAY WAYLAND_DISPLAY
 fail_goes_on=1
@@ -37,7 +36,7 @@ while read -r seconds frames; do
         fail "--seconds $seconds: status $status, said '$said', ffprobe: $(tr '\n' ' ' <<<"$info")"
     fi
     decodes "$video" || fail "--seconds $seconds: FFmpeg finds faults in the video"
-    "$here/../webm_check.py" "$video" >/dev/null || fail "$("$here/../webm_check.py" "$video")"
+    "$support/webm_check.py" "$video" >/dev/null || fail "$("$support/webm_check.py" "$video")"
     word=frames
     [ "$frames" -eq 1 ] && word=frame
     grep -qx "recorded $frames $word" <<<"$said" || fail "--seconds $seconds: said '$said'"
@@ -53,7 +52,7 @@ EOF
 video=$work/seek.webm
 timeout -k 5 60 "$whirlpane" record "$video" --seconds 9 --drawing-speed 11 >/dev/null 2>&1 \
     || fail "a recording of 9 seconds failed"
-"$here/../webm_check.py" "$video" >/dev/null || fail "$("$here/../webm_check.py" "$video")"
+"$support/webm_check.py" "$video" >/dev/null || fail "$("$support/webm_check.py" "$video")"
 for at in 3.5 5 7; do
     frame=$(awk -v t="$at" 'BEGIN { print t * 20 }')
     seeked=$(ffmpeg -nostdin -y -v error -ss "$at" -i "$video" -frames:v 1 -f rawvideo -pix_fmt rgb24 \

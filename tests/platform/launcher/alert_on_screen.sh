@@ -6,8 +6,8 @@
 # ("Go there"), Escape the first ("Oh"); Tab moves the focus to the next button first.
 #   alert_on_screen.sh ADDON X_CLOSE_TOOL
 set -euo pipefail
-# shellcheck source=../support/lib.sh
-source "$(dirname "$0")/../support/lib.sh"
+# shellcheck source=../../support/lib.sh
+source "$(dirname "$0")/../../support/lib.sh"
 addon=$1
 close_tool=$2
 under_xvfb "-screen 0 1280x1024x24" "$@"
