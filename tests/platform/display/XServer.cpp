@@ -1,11 +1,5 @@
 #include "XServer.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -14,47 +8,12 @@ namespace display_test {
 
 void XServerEnvironment::SetUp()
 {
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    std::string fd = std::to_string(ready[1]);
-    const char* argv[] = { "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-        "-nolisten", "tcp", "-noreset", nullptr };
-
-    // Forked rather than spawned, so that the server is told to go when the test program
-    // ends in any way, a crash included, not only through TearDown.
-    pid_t parent = getpid();
-    server_ = fork();
-    ASSERT_GE(server_, 0) << "cannot start Xvfb";
-    if (server_ == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (getppid() != parent)
-            _exit(1);
-        close(ready[0]);
-        int quiet = open("/dev/null", O_WRONLY);
-        dup2(quiet, 2);
-        execvp("Xvfb", const_cast<char* const*>(argv));
-        _exit(127);
-    }
-    close(ready[1]);
-
-    // Xvfb writes its display number once it takes clients.
-    std::string number;
-    char c;
-    while (read(ready[0], &c, 1) == 1 && c != '\n')
-        number += c;
-    close(ready[0]);
-    ASSERT_FALSE(number.empty()) << "Xvfb did not start (is the xvfb package installed?)";
-    setenv("DISPLAY", (":" + number).c_str(), 1);
+    server_ = std::make_unique<Xvfb>(24);
+    ASSERT_FALSE(server_->Display().empty()) << "Xvfb did not start (is the xvfb package installed?)";
+    setenv("DISPLAY", server_->Display().c_str(), 1);
 }
 
-void XServerEnvironment::TearDown()
-{
-    if (server_ <= 0)
-        return;
-    kill(server_, SIGTERM);
-    int status;
-    waitpid(server_, &status, 0);
-}
+void XServerEnvironment::TearDown() { server_.reset(); }
 
 std::string RunCommand(const std::string& command)
 {
