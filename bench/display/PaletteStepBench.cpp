@@ -10,15 +10,11 @@
 #include "Compose.h"
 #include "video/Backend.h"
 #include "video/Target.h"
+#include "Xvfb.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -35,70 +31,21 @@ const int kWidth = 640;
 const int kHeight = 480;
 const int kSteps = 400;
 
-struct Server {
-    pid_t pid = -1;
-    std::string display;
-};
-
-// Xvfb with one 1280 x 1024 screen of `depth` bits; it picks its own display number.
-Server StartXvfb(int depth)
-{
-    Server server;
-    int ready[2];
-    if (pipe(ready) != 0)
-        return server;
-    std::string fd = std::to_string(ready[1]);
-    std::string screen = "1280x1024x" + std::to_string(depth);
-    const char* argv[] = { "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
-        "-nolisten", "tcp", "-noreset", nullptr };
-    pid_t parent = getpid();
-    server.pid = fork();
-    if (server.pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (getppid() != parent)
-            _exit(1);
-        close(ready[0]);
-        int quiet = open("/dev/null", O_WRONLY);
-        dup2(quiet, 2);
-        execvp("Xvfb", const_cast<char* const*>(argv));
-        _exit(127);
-    }
-    close(ready[1]);
-    std::string number;
-    char c;
-    while (read(ready[0], &c, 1) == 1 && c != '\n')
-        number += c;
-    close(ready[0]);
-    if (!number.empty())
-        server.display = ":" + number;
-    return server;
-}
-
-void StopXvfb(const Server& server)
-{
-    if (server.pid <= 0)
-        return;
-    kill(server.pid, SIGTERM);
-    int status;
-    waitpid(server.pid, &status, 0);
-}
-
 // The median time of one palette step, painted where the composition asks for it, or a negative
 // number with the reason printed.
 double MeasureSteps(int depth)
 {
-    Server server = StartXvfb(depth);
-    if (server.display.empty()) {
+    Xvfb server(depth);
+    if (server.Display().empty()) {
         std::printf("depth %d: cannot start Xvfb\n", depth);
         return -1;
     }
-    setenv("DISPLAY", server.display.c_str(), 1);
+    setenv("DISPLAY", server.Display().c_str(), 1);
     double median = -1;
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     std::string error;
     if (!platform::StartVideoBackend(&error)) {
         std::printf("depth %d: %s\n", depth, error.c_str());
-        StopXvfb(server);
         return -1;
     }
     SDL_Window* window = SDL_CreateWindow("bench", 0, 0, 1280, 1024,
@@ -149,7 +96,6 @@ double MeasureSteps(int depth)
         SDL_DestroyWindow(window);
     platform::StopVideoBackend();
     SDL_ResetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID);
-    StopXvfb(server);
     return median;
 }
 

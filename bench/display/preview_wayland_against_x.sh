@@ -25,8 +25,8 @@ seconds=${2:-10}
 here=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=../saver_runs.sh
 . "$here/saver_runs.sh"
-# shellcheck source=../../tests/hosts/test_users.sh
-. "$here/../tests/hosts/test_users.sh"
+# shellcheck source=../../tests/support/lib.sh
+. "$here/../tests/support/lib.sh"
 
 if [ "$(id -u)" -ne 0 ]; then
     echo "The preview on Wayland against X: skipped, it needs root to make an ordinary user for sway"
@@ -36,25 +36,17 @@ for program in sway Xvfb xauth mcookie grim import compare patchelf; do
     command -v "$program" >/dev/null || { echo "The preview on Wayland against X: $program is not installed" >&2; exit 1; }
 done
 
-work=$(mktemp -d /tmp/whirlpane-preview-bench-XXXXXX)
-sway_pid=
-x_pid=
-cleanup() {
-    [ -n "$sway_pid" ] && kill "$sway_pid" 2>/dev/null
-    [ -n "$x_pid" ] && kill "$x_pid" 2>/dev/null
-    wait 2>/dev/null
-    remove_test_users
-    rm -rf "$work"
-}
-trap 'cleanup || true' EXIT
-chmod 755 "$work"
+make_work /tmp/whirlpane-preview-bench-XXXXXX
+open_work_to_users
+on_exit 'wait 2>/dev/null'
+stop_at_exit sway_pid x_pid
 make_user wl-preview "$work/home" >/dev/null
 user=$made_user
 # A tree in a folder closed to others (a clone in root's home) is copied where the user reaches it.
 mkdir -m 755 "$work/bin"
 make_reachable "$work/bin" "$whirlpane"
 whirlpane=${reachable[0]}
-cp -- "$here/../tests/support/with_xvfb.sh" "$work/bin/with_xvfb.sh"
+cp -- "$support/with_xvfb.sh" "$work/bin/with_xvfb.sh"
 chmod 755 "$work/bin/with_xvfb.sh"
 mkdir -m 700 "$work/home" "$work/run"
 chown "$user:$user" "$work/home" "$work/run"

@@ -14,8 +14,8 @@ seconds=${2:-10}
 here=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=../saver_runs.sh
 . "$here/saver_runs.sh"
-# shellcheck source=../../tests/hosts/test_users.sh
-. "$here/../tests/hosts/test_users.sh"
+# shellcheck source=../../tests/support/lib.sh
+. "$here/../tests/support/lib.sh"
 
 if [ "$(id -u)" -ne 0 ]; then
     echo "Wayland against X: skipped, it needs root to make an ordinary user for sway"
@@ -25,18 +25,10 @@ for program in sway Xvfb; do
     command -v "$program" >/dev/null || { echo "Wayland against X: $program is not installed" >&2; exit 1; }
 done
 
-work=$(mktemp -d /tmp/whirlpane-wayland-bench-XXXXXX)
-sway_pid=
-x_pid=
-cleanup() {
-    [ -n "$sway_pid" ] && kill "$sway_pid" 2>/dev/null
-    [ -n "$x_pid" ] && kill "$x_pid" 2>/dev/null
-    wait 2>/dev/null
-    remove_test_users
-    rm -rf "$work"
-}
-trap 'cleanup || true' EXIT
-chmod 755 "$work"
+make_work /tmp/whirlpane-wayland-bench-XXXXXX
+open_work_to_users
+on_exit 'wait 2>/dev/null'
+stop_at_exit sway_pid x_pid
 make_user wl-bench "$work/home" >/dev/null
 user=$made_user
 # A build in a folder of its own (a clone in root's home) is copied where the user reaches it.

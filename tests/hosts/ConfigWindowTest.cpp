@@ -9,6 +9,7 @@
 #include "Saving.h"
 #include "SettingsStore.h"
 #include "XServer.h"
+#include "Xvfb.h"
 
 #include <Slider.h>
 #include <TextView.h>
@@ -21,7 +22,6 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -218,52 +218,6 @@ OnScreen FindSettingsWindow()
     Eventually([&] { return !(id = FindWindow(kConfigWindowTitle)).empty(); });
     return id.empty() ? OnScreen() : Locate(id);
 }
-
-// A second X server beside the tests' own, for a user with two displays: its name, and
-// the DISPLAY it is made for while a scope of it lasts.
-class OtherXServer {
-public:
-    OtherXServer()
-    {
-        int ready[2];
-        if (pipe(ready) != 0)
-            return;
-        std::string fd = std::to_string(ready[1]);
-        // Told to go when the test program ends in any way, as the tests' own server is.
-        pid_t parent = getpid();
-        server_ = fork();
-        if (server_ == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            if (getppid() != parent)
-                _exit(1);
-            close(ready[0]);
-            int quiet = open("/dev/null", O_WRONLY);
-            dup2(quiet, 2);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-                "-nolisten", "tcp", "-noreset", nullptr);
-            _exit(127);
-        }
-        close(ready[1]);
-        char c;
-        while (server_ > 0 && read(ready[0], &c, 1) == 1 && c != '\n')
-            name_ += c;
-        close(ready[0]);
-        if (!name_.empty())
-            name_ = ":" + name_;
-    }
-    ~OtherXServer()
-    {
-        if (server_ > 0) {
-            kill(server_, SIGTERM);
-            waitpid(server_, nullptr, 0);
-        }
-    }
-    const std::string& Name() const { return name_; }
-
-private:
-    pid_t server_ = -1;
-    std::string name_;
-};
 
 class OnDisplay {
 public:
@@ -583,15 +537,16 @@ TEST(ConfigWindowTest, CreditsSelectedWithThePointerAreCopiedAndTheWindowFollows
 TEST(ConfigWindowTest, TwoPanelsAtOnceKeepEachOthersChanges)
 {
     TempDir home;
-    OtherXServer otherServer;
-    ASSERT_FALSE(otherServer.Name().empty()) << "the second Xvfb did not start";
+    // A second X server beside the tests' own, for a user with two displays.
+    Xvfb otherServer;
+    ASSERT_FALSE(otherServer.Display().empty()) << "the second Xvfb did not start";
     Whirlpane first(home, { "config" });
     OnScreen one = FindSettingsWindow();
     ASSERT_FALSE(one.id.empty()) << first.Output();
     std::unique_ptr<Whirlpane> second;
     OnScreen two;
     {
-        OnDisplay other(otherServer.Name());
+        OnDisplay other(otherServer.Display());
         second = std::make_unique<Whirlpane>(home, std::vector<std::string> { "config", "--blanket" });
         two = FindSettingsWindow();
     }
@@ -606,7 +561,7 @@ TEST(ConfigWindowTest, TwoPanelsAtOnceKeepEachOthersChanges)
     ExpectStored(WithDefaults(Stored(home)), { 6, 5, 5 });
 
     {
-        OnDisplay other(otherServer.Name());
+        OnDisplay other(otherServer.Display());
         Xdotool("windowfocus --sync " + two.id);
         Xdotool("key --delay 50 Tab Tab Tab Left");
         CloseWindow(two.id);

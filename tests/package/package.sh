@@ -6,6 +6,8 @@
 # Needs root; it will not touch a machine that has a whirlpane package already.
 #   package.sh SOURCE_DIR XSCREENSAVER_TEST XSCREENSAVER_LIST_TEST
 set -euo pipefail
+# shellcheck source=../support/lib.sh
+source "$(dirname "$0")/../support/lib.sh"
 source=$(readlink -f "$1")
 xscreensaver_test=$2
 list_test=$3
@@ -21,20 +23,15 @@ if [ -n "$known" ] && [ "$known" != not-installed ]; then
     exit 77
 fi
 
-work=$(mktemp -d /tmp/whirlpane-package-XXXXXX)
+make_work /tmp/whirlpane-package-XXXXXX
 chmod 755 "$work" # apt's download user reads the .deb from here
 installed=""
 cleanup() {
     if [ -n "$installed" ]; then
         apt_get purge -y -qq whirlpane >/dev/null 2>&1 || true
     fi
-    rm -rf "$work"
 }
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
+on_exit cleanup
 # apt-get, waiting a while for dpkg's lock should someone else hold it.
 apt_get() {
     DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=120 "$@"

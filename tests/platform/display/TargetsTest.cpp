@@ -13,6 +13,7 @@
 #include "MemoryTarget.h"
 #include "ShownPixels.h"
 #include "XServer.h"
+#include "Xvfb.h"
 #include "app/UILoop.h"
 #include "MonitorLayout.h"
 #include "sdl/SdlTargets.h"
@@ -332,8 +333,9 @@ protected:
         switch (row.server) {
         case Server::kXvfb: {
             std::string display;
-            xvfb_ = StartXvfb(std::string(kScreenSize) + "x" + std::to_string(row.depth), &display);
-            ASSERT_GT(xvfb_, 0) << "Xvfb did not start at depth " << row.depth;
+            xvfb_ = std::make_unique<Xvfb>(row.depth, kScreenSize);
+            display = xvfb_->Display();
+            ASSERT_FALSE(display.empty()) << "Xvfb did not start at depth " << row.depth;
             setenv("DISPLAY", display.c_str(), 1);
             unsetenv("WAYLAND_DISPLAY");
             ASSERT_TRUE(platform::AcquireVideo(&error)) << error;
@@ -377,7 +379,7 @@ protected:
         if (GetParam().server == Server::kOffscreen)
             SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
         sway_.reset();
-        StopXvfb(xvfb_);
+        xvfb_.reset();
     }
 
     SDL_Window* OpenWindow(const std::string& title, int width, int height)
@@ -495,7 +497,7 @@ protected:
         return static_cast<bool>(rect >> place->x >> place->y >> place->w >> place->h);
     }
 
-    pid_t xvfb_ = -1;
+    std::unique_ptr<Xvfb> xvfb_;
     std::unique_ptr<HeadlessSway> sway_;
     bool video_ = false;
     bool offscreen_ = false;

@@ -6,31 +6,24 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/types.h>
+#include "Xvfb.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace display_test {
 
 // Starts Xvfb with a 1280 x 1024 screen of 24 bits before the first test and points DISPLAY
-// at it. Xvfb picks a free display number itself (-displayfd), so that tests running side
-// by side each get their own server.
+// at it.
 class XServerEnvironment : public testing::Environment {
 public:
     void SetUp() override;
     void TearDown() override;
 
 private:
-    pid_t server_ = -1;
+    std::unique_ptr<Xvfb> server_;
 };
-
-// Starts Xvfb with one screen ("640x480x8": width, height and depth) on a display number it
-// picks itself, told to go when this process ends in any way. Answers its pid and sets
-// `display` (":N"), or -1 where it did not start.
-pid_t StartXvfb(const std::string& screen, std::string* display);
-// Stops a server that StartXvfb started.
-void StopXvfb(pid_t server);
 
 struct Image {
     int width = 0;

@@ -5,15 +5,16 @@
 # once sway takes clients (the socket's full path, for WAYLAND_DISPLAY, and sway's IPC
 # socket, for swaymsg -s), or
 #   skip REASON
-# when sway is not installed (or no user can be made for it), or "fail REASON" when it did
-# not start, and ends sway and everything it made when its input closes,
+# when sway is not installed, or "fail REASON" when it did not start or no user could be
+# made for it, and ends sway and everything it made when its input closes,
 # however the program ends. Sway refuses root: run as root, it runs sway as an ordinary user
 # made for the occasion, whose folders the caller (root) reaches all the same.
 #   headless_sway.sh WIDTHxHEIGHT
 set -uo pipefail
 size=$1
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/../../hosts/test_users.sh"
+# shellcheck source=../../support/test_users.sh
+. "$here/../../support/test_users.sh" || { echo "fail the test users' helper is missing"; exit 0; }
 
 for program in sway grim swaymsg; do
     command -v "$program" >/dev/null || { echo "skip $program is not installed"; exit 0; }
@@ -32,7 +33,7 @@ mkdir -m 700 "$work/run" "$work/home"
 run_as=()
 if [ "$(id -u)" -eq 0 ]; then
     make_user wl-targets "$work/home" >/dev/null 2>&1 \
-        || { echo "skip cannot make a user for sway"; exit 0; }
+        || { echo "fail cannot make a user for sway"; exit 0; }
     chown "$made_user:$made_user" "$work/run" "$work/home"
     run_as=(setpriv --reuid="$(id -u "$made_user")" --regid="$(id -g "$made_user")" --init-groups)
 fi
