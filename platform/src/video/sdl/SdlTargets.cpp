@@ -18,10 +18,7 @@ std::unique_ptr<Target> SdlScreenTarget(SDL_Window* window, bool software, std::
     target = MakeSurfaceTarget(window, error);
     if (target != nullptr)
         return target;
-    target = MakeRendererTarget(window, SDL_RENDERER_SOFTWARE, error);
-    if (target == nullptr)
-        *error = WithDisplayFormat(window, *error);
-    return target;
+    return MakeLastResortTarget(window, error);
 }
 
 std::unique_ptr<Target> SdlWindowTarget(SDL_Window* window, std::string* error)
@@ -29,6 +26,14 @@ std::unique_ptr<Target> SdlWindowTarget(SDL_Window* window, std::string* error)
     std::unique_ptr<Target> target = MakeRendererTarget(window, SDL_RENDERER_SOFTWARE, error);
     if (target == nullptr)
         *error = "cannot open a window: " + WithDisplayFormat(window, SDL_GetError());
+    return target;
+}
+
+std::unique_ptr<Target> MakeLastResortTarget(SDL_Window* window, std::string* error)
+{
+    std::unique_ptr<Target> target = MakeRendererTarget(window, SDL_RENDERER_SOFTWARE, error);
+    if (target == nullptr)
+        *error = WithDisplayFormat(window, *error);
     return target;
 }
 

@@ -16,6 +16,10 @@ std::unique_ptr<Target> MakeRendererTarget(SDL_Window* window, Uint32 flags,
 // off GL, for the software path that follows.
 std::unique_ptr<Target> MakeAcceleratedTarget(SDL_Window* window, std::string* error);
 
+// SDL's software renderer, where nothing else draws; the reason names what the display is
+// when it cannot either.
+std::unique_ptr<Target> MakeLastResortTarget(SDL_Window* window, std::string* error);
+
 // The window's own surface, where its pixels are 2 or 4 bytes of direct colour.
 std::unique_ptr<Target> MakeSurfaceTarget(SDL_Window* window, std::string* error);
 

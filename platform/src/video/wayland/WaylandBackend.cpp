@@ -41,10 +41,7 @@ std::unique_ptr<Target> ScreenTarget(SDL_Window* window, bool software, std::str
         if (target != nullptr)
             return target;
     }
-    target = MakeRendererTarget(window, SDL_RENDERER_SOFTWARE, error);
-    if (target == nullptr)
-        *error = WithDisplayFormat(window, *error);
-    return target;
+    return MakeLastResortTarget(window, error);
 }
 
 std::unique_ptr<Target> WindowTarget(SDL_Window* window, std::string* error)

@@ -4,7 +4,6 @@
 #include "BackendTables.h"
 
 #include "sdl/SdlTargets.h"
-#include "video/DisplayFormat.h"
 #include "video/XConnectionLoss.h"
 #include "video/XSideConnection.h"
 
@@ -112,10 +111,7 @@ std::unique_ptr<Target> ScreenTarget(SDL_Window* window, bool software, std::str
     target = MakeXImageTarget(window, XColormap::Cells::kPalette, error);
     if (target != nullptr)
         return target;
-    target = MakeRendererTarget(window, SDL_RENDERER_SOFTWARE, error);
-    if (target == nullptr)
-        *error = WithDisplayFormat(window, *error);
-    return target;
+    return MakeLastResortTarget(window, error);
 }
 
 std::unique_ptr<Target> WindowTarget(SDL_Window* window, std::string* error)
