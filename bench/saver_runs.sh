@@ -72,3 +72,15 @@ x_server_pid() {
     fi
     return 0
 }
+
+# Every thread's CPU time in nanoseconds and wake-ups of process PID: "ns switches".
+costs() {
+    local task ns total_ns=0 total_switches=0 switches
+    for task in /proc/"$1"/task/*; do
+        read -r ns _ <"$task/schedstat" 2>/dev/null || continue
+        switches=$(awk '/ctxt_switches/ { s += $2 } END { print s + 0 }' "$task/status" 2>/dev/null || echo 0)
+        total_ns=$((total_ns + ns))
+        total_switches=$((total_switches + switches))
+    done
+    echo "$total_ns $total_switches"
+}

@@ -11,6 +11,8 @@
 set -euo pipefail
 whirlpane=$1
 seconds=${2:-30}
+# shellcheck source=../saver_runs.sh
+. "$(dirname "$0")/../saver_runs.sh"
 
 work=$(mktemp -d)
 servers=()
@@ -29,17 +31,6 @@ start_x() {
         sleep 0.05
     done
     printf -v "display_$1" ':%s' "$(head -n 1 "$work/$1.display")"
-}
-# Every thread's CPU time in nanoseconds and wake-ups of process PID: "ns switches".
-costs() {
-    local task ns total_ns=0 total_switches=0 switches
-    for task in /proc/"$1"/task/*; do
-        read -r ns _ <"$task/schedstat" 2>/dev/null || continue
-        switches=$(awk '/ctxt_switches/ { s += $2 } END { print s + 0 }' "$task/status" 2>/dev/null || echo 0)
-        total_ns=$((total_ns + ns))
-        total_switches=$((total_switches + switches))
-    done
-    echo "$total_ns $total_switches"
 }
 lit() { # DISPLAY: whether the middle of the screen shows the picture
     DISPLAY=$1 import -window root -crop 640x480+192+144 +repage "$work/shot.png" 2>/dev/null \
