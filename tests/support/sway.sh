@@ -6,8 +6,34 @@
 #                     as_user_env (a command prefix: USER with nothing of the caller's
 #                     environment), wayland (the same inside the compositor, with the XDG
 #                     folders and a sanitizer's options) and sway_pid. sway ends at exit.
+#   need_sway PROGRAM...    a scenario's start: skipped (77) unless run as root, which makes
+#                           the user sway runs as; failed unless sway and each PROGRAM are
+#                           installed
+#   floating_sway_conf      $work/sway.conf: one 1280 x 1024 output, windows floating where
+#                           sway centres them, without borders
 #   as_wayland COMMAND...   the command as USER inside the compositor
 #   sway_shot NAME          grim's picture of every output, as $work/NAME.png
+
+need_sway() {
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "SKIP: needs root to make an ordinary user for sway, which refuses to run as root"
+        exit 77
+    fi
+    local program
+    for program in sway "$@"; do
+        command -v "$program" >/dev/null || { echo "FAIL: $program is not installed"; exit 1; }
+    done
+}
+
+floating_sway_conf() {
+    cat >"$work/sway.conf" <<'CONFIG'
+output HEADLESS-1 resolution 1280x1024 position 0 0
+xwayland disable
+default_border none
+default_floating_border none
+for_window [app_id=".*"] floating enable
+CONFIG
+}
 
 start_sway() {
     local user=$1 variable

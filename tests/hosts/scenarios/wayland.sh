@@ -16,13 +16,7 @@ known_addon=$3
 # shellcheck source=../../support/sway.sh
 . "$support/sway.sh"
 
-if [ "$(id -u)" -ne 0 ]; then
-    echo "SKIP: needs root to make an ordinary user for sway, which refuses to run as root"
-    exit 77
-fi
-for program in sway grim swayidle wtype; do
-    command -v "$program" >/dev/null || { echo "FAIL: $program is not installed"; exit 1; }
-done
+need_sway grim swayidle wtype
 
 make_work /tmp/whirlpane-wayland-XXXXXX
 open_work_to_users
@@ -34,13 +28,7 @@ addon=${reachable[1]}
 known_addon=${reachable[2]}
 
 # Floating windows without borders: a 640 x 480 window lies centred, at 320,272.
-cat >"$work/sway.conf" <<'CONFIG'
-output HEADLESS-1 resolution 1280x1024 position 0 0
-xwayland disable
-default_border none
-default_floating_border none
-for_window [app_id=".*"] floating enable
-CONFIG
+floating_sway_conf
 
 fail_report() { show_logs; }
 

@@ -14,13 +14,7 @@ plug=${3:-}
 # shellcheck source=../../support/sway.sh
 . "$support/sway.sh"
 
-if [ "$(id -u)" -ne 0 ]; then
-    echo "SKIP: needs root to make an ordinary user for sway, which refuses to run as root"
-    exit 77
-fi
-for program in sway grim wtype; do
-    command -v "$program" >/dev/null || { echo "FAIL: $program is not installed"; exit 1; }
-done
+need_sway grim wtype
 
 make_work /tmp/whirlpane-outputs-XXXXXX
 open_work_to_users

@@ -13,13 +13,7 @@ known_addon=$2
 # shellcheck source=../../support/sway.sh
 . "$support/sway.sh"
 
-if [ "$(id -u)" -ne 0 ]; then
-    echo "SKIP: needs root to make an ordinary user for sway, which refuses to run as root"
-    exit 77
-fi
-for program in sway grim wtype; do
-    command -v "$program" >/dev/null || { echo "FAIL: $program is not installed"; exit 1; }
-done
+need_sway grim wtype
 
 make_work /tmp/whirlpane-preview-XXXXXX
 open_work_to_users
@@ -32,13 +26,7 @@ whirlpane=${reachable[0]}
 known_addon=${reachable[1]}
 
 # Floating windows without borders: the 650 x 290 settings window lies centred at 315,367.
-cat >"$work/sway.conf" <<'CONFIG'
-output HEADLESS-1 resolution 1280x1024 position 0 0
-xwayland disable
-default_border none
-default_floating_border none
-for_window [app_id=".*"] floating enable
-CONFIG
+floating_sway_conf
 
 fail_report() { show_logs; }
 
