@@ -34,7 +34,9 @@ lit() {
 check_saver() {
     local what=$1 pid=$2 area=$3
     shift 3
-    for _ in $(seq 1 60); do
+    # The first picture is drawn at the lowest priority: on two loaded cores it can take many
+    # seconds to cover half of its area.
+    for _ in $(seq 1 150); do
         kill -0 "$pid" 2>/dev/null || { fail "$what: the command ended"; return; }
         sleep 0.1
         shot "$work/first.png" 2>/dev/null || continue
