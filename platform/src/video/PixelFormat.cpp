@@ -68,7 +68,8 @@ bool PixelFormat::Direct(int bytes, uint32 redMask, uint32 greenMask, uint32 blu
         int shift = std::countr_zero(mask);
         uint32 top = (mask >> shift);
         for (int v = 0; v < 256; v++)
-            made.channels_[channel][v] = static_cast<uint32>((v * uint64(top) + 127) / 255) << shift;
+            made.channels_[channel][v] = static_cast<uint32>((v * uint64(top) + 127) / 255)
+                << shift;
     }
     *format = made;
     return true;

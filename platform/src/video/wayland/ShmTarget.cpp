@@ -12,7 +12,8 @@ namespace {
 
 class ShmTarget final : public Target {
 public:
-    ShmTarget(SDL_Window* window, std::unique_ptr<WaylandBuffers> buffers, const PixelFormat& format)
+    ShmTarget(SDL_Window* window, std::unique_ptr<WaylandBuffers> buffers,
+        const PixelFormat& format)
         : window_(window)
         , buffers_(std::move(buffers))
         , format_(format)
@@ -37,7 +38,9 @@ public:
         buffer->pitch = current_->pitch;
         buffer->width = current_->width;
         buffer->height = current_->height;
-        buffer->age = current_->shownAt == 0 ? 0 : static_cast<int>(presents_ - current_->shownAt + 1);
+        buffer->age = current_->shownAt == 0
+            ? 0
+            : static_cast<int>(presents_ - current_->shownAt + 1);
         buffer->outWidth = buffer->width;
         buffer->outHeight = buffer->height;
         return true;
