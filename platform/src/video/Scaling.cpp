@@ -182,19 +182,24 @@ void FrameScaler::Scale(const uint8* indices, int width, int height, const uint3
     }
 }
 
+namespace {
+
+// FrameScaler's placing into pixels narrower than a table entry (16 or 8 bits): each output
+// pixel takes the index under its centre through `cells`, the table narrowed to Pixel; rows
+// that show the same input row are copied from the first.
+template<typename Pixel>
 WHIRLPANE_FRAME_BUFFER_READ
-void FrameScaler::ScaleToHalfWords(const uint8* indices, int width, int height,
-    const uint32 table[256], void* pixels, int pitch, int outWidth, int outHeight)
+void ScaleNarrow(const uint8* indices, int width, int height, const uint32 table[256],
+    const uint16* columns, void* pixels, int pitch, int outWidth, int outHeight)
 {
-    if (width <= 0 || height <= 0 || outWidth <= 0 || outHeight <= 0)
-        return;
-    MapColumns(width, outWidth);
-    const size_t rowBytes = static_cast<size_t>(outWidth) * sizeof(uint16);
-    const uint16* map = columns_.data();
-    const uint16* previousRow = nullptr;
+    Pixel cells[256];
+    for (int i = 0; i < 256; i++)
+        cells[i] = static_cast<Pixel>(table[i]);
+    const size_t rowBytes = static_cast<size_t>(outWidth) * sizeof(Pixel);
+    const Pixel* previousRow = nullptr;
     int previousSource = -1;
     for (int y = 0; y < outHeight; y++) {
-        uint16* out = reinterpret_cast<uint16*>(
+        Pixel* out = reinterpret_cast<Pixel*>(
             static_cast<uint8*>(pixels) + static_cast<size_t>(y) * pitch);
         int source = SourceOf(y, height, outHeight);
         if (source == previousSource) {
@@ -203,38 +208,32 @@ void FrameScaler::ScaleToHalfWords(const uint8* indices, int width, int height,
         }
         const uint8* in = indices + static_cast<size_t>(source) * width;
         for (int x = 0; x < outWidth; x++)
-            out[x] = static_cast<uint16>(table[in[map[x]]]);
+            out[x] = cells[in[columns[x]]];
         previousRow = out;
         previousSource = source;
     }
 }
 
-WHIRLPANE_FRAME_BUFFER_READ
+} // namespace
+
+void FrameScaler::ScaleToHalfWords(const uint8* indices, int width, int height,
+    const uint32 table[256], void* pixels, int pitch, int outWidth, int outHeight)
+{
+    if (width <= 0 || height <= 0 || outWidth <= 0 || outHeight <= 0)
+        return;
+    MapColumns(width, outWidth);
+    ScaleNarrow<uint16>(indices, width, height, table, columns_.data(), pixels, pitch,
+        outWidth, outHeight);
+}
+
 void FrameScaler::ScaleToBytes(const uint8* indices, int width, int height,
     const uint32 table[256], void* pixels, int pitch, int outWidth, int outHeight)
 {
     if (width <= 0 || height <= 0 || outWidth <= 0 || outHeight <= 0)
         return;
     MapColumns(width, outWidth);
-    uint8 cells[256];
-    for (int i = 0; i < 256; i++)
-        cells[i] = static_cast<uint8>(table[i]);
-    const uint16* map = columns_.data();
-    const uint8* previousRow = nullptr;
-    int previousSource = -1;
-    for (int y = 0; y < outHeight; y++) {
-        uint8* out = static_cast<uint8*>(pixels) + static_cast<size_t>(y) * pitch;
-        int source = SourceOf(y, height, outHeight);
-        if (source == previousSource) {
-            std::memcpy(out, previousRow, outWidth);
-            continue;
-        }
-        const uint8* in = indices + static_cast<size_t>(source) * width;
-        for (int x = 0; x < outWidth; x++)
-            out[x] = cells[in[map[x]]];
-        previousRow = out;
-        previousSource = source;
-    }
+    ScaleNarrow<uint8>(indices, width, height, table, columns_.data(), pixels, pitch,
+        outWidth, outHeight);
 }
 
 void FrameScaler::Scale(int bytes, const uint8* indices, int width, int height,
