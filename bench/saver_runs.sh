@@ -84,3 +84,16 @@ costs() {
     done
     echo "$total_ns $total_switches"
 }
+
+# unseen_row WHO "NS SWITCHES" "NS SWITCHES" SECONDS: a line of the out-of-sight benches, the
+# costs between the two readings against the target of 0.05 % of a core and 2 wake-ups a
+# second; "sleeper" is the baseline and "shown" the saver in sight, for scale.
+unseen_row() {
+    local ns0 sw0 ns1 sw1
+    read -r ns0 sw0 <<<"$2"
+    read -r ns1 sw1 <<<"$3"
+    awk -v who="$1" -v ns=$((ns1 - ns0)) -v sw=$((sw1 - sw0)) -v s="$4" 'BEGIN {
+        cpu = ns / (s * 1e9) * 100; wakes = sw / s
+        verdict = (who == "sleeper") ? "baseline" : (who == "shown") ? "in sight, for scale" : ((cpu <= 0.05 && wakes <= 2) ? "met" : "NOT MET")
+        printf "  %-10s %7.4f %% of a core, %6.2f wake-ups/s: %s\n", who, cpu, wakes, verdict }'
+}

@@ -88,12 +88,7 @@ done
 echo "The saver out of sight against a process that only sleeps, side by side over $seconds s;"
 echo "every thread of the process. Target: at most 0.05 % of a core and 2 wake-ups a second."
 for who in shown unmapped covered iconified sleeper; do
-    read -r ns0 sw0 <<<"${before[$who]}"
-    read -r ns1 sw1 <<<"${after[$who]}"
-    awk -v who="$who" -v ns=$((ns1 - ns0)) -v sw=$((sw1 - sw0)) -v s="$seconds" 'BEGIN {
-        cpu = ns / (s * 1e9) * 100; wakes = sw / s
-        verdict = (who == "sleeper") ? "baseline" : (who == "shown") ? "in sight, for scale" : ((cpu <= 0.05 && wakes <= 2) ? "met" : "NOT MET")
-        printf "  %-10s %7.4f %% of a core, %6.2f wake-ups/s: %s\n", who, cpu, wakes, verdict }'
+    unseen_row "$who" "${before[$who]}" "${after[$who]}" "$seconds"
 done
 
 # Back in sight: the cover goes, and the picture is timed until it is on the screen again.

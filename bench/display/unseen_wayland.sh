@@ -97,12 +97,7 @@ echo "The saver out of sight on Wayland (a hidden sway workspace) against a proc
 echo "sleeps, side by side over $seconds s; every thread of the process. Target: at most 0.05 %"
 echo "of a core and 2 wake-ups a second."
 for who in shown hidden sleeper; do
-    read -r ns0 sw0 <<<"${before[$who]}"
-    read -r ns1 sw1 <<<"${after[$who]}"
-    awk -v who="$who" -v ns=$((ns1 - ns0)) -v sw=$((sw1 - sw0)) -v s="$seconds" 'BEGIN {
-        cpu = ns / (s * 1e9) * 100; wakes = sw / s
-        verdict = (who == "sleeper") ? "baseline" : (who == "shown") ? "in sight, for scale" : ((cpu <= 0.05 && wakes <= 2) ? "met" : "NOT MET")
-        printf "  %-10s %7.4f %% of a core, %6.2f wake-ups/s: %s\n", who, cpu, wakes, verdict }'
+    unseen_row "$who" "${before[$who]}" "${after[$who]}" "$seconds"
 done
 
 # Back in sight: the workspace comes back with the last picture drawn, and screenshots are
