@@ -145,72 +145,86 @@ void FrameScaler::Scale(const uint8* indices, int width, int height, const uint3
     const int factor = outWidth == width ? 1 : outWidth == 2 * width ? 2 : 0;
     if (factor == 0)
         MapColumns(width, outWidth);
+    uint32* made = static_cast<uint32*>(RowBuffer(height, outWidth, outHeight, sizeof(uint32)));
 
     const size_t rowBytes = static_cast<size_t>(outWidth) * sizeof(uint32);
-    const uint32* previousRow = nullptr;
     int previousSource = -1;
     for (int y = 0; y < outHeight; y++) {
         uint32* out = reinterpret_cast<uint32*>(
             static_cast<uint8*>(pixels) + static_cast<size_t>(y) * pitch);
         int source = SourceOf(y, height, outHeight);
         if (source == previousSource) {
-            // The row just made is still in the cache.
-            std::memcpy(out, previousRow, rowBytes);
+            std::memcpy(out, made, rowBytes);
             continue;
         }
-        const uint8* in = indices + static_cast<size_t>(source) * width;
-        if (factor == 1) {
-            ConvertRow(in, width, table, out);
-            previousRow = out;
-        } else if (factor == 2) {
-            DoubleRow(in, width, table, out);
-            previousRow = out;
-        } else {
-            // Other sizes write the output row once, which the rows after it that show the
-            // same input row copy. Four times or more as wide, each input pixel is looked up
-            // once and written over the run of output columns that show it; narrower, each
-            // output pixel is looked up under its centre. (Stores past the cache were tried
-            // for 4K screens and were a fifth slower here than these.)
-            if (outWidth >= 4 * width)
-                StretchRow(in, width, table, runs_.data(), out, outWidth);
-            else
-                for (int x = 0; x < outWidth; x++)
-                    out[x] = table[in[columns_[x]]];
-            previousRow = out;
-        }
         previousSource = source;
+        const uint8* in = indices + static_cast<size_t>(source) * width;
+        uint32* row = made != nullptr ? made : out;
+        if (factor == 1) {
+            ConvertRow(in, width, table, row);
+        } else if (factor == 2) {
+            DoubleRow(in, width, table, row);
+        } else if (outWidth >= 4 * width) {
+            // Four times or more as wide, each input pixel is looked up once and written
+            // over the run of output columns that show it; narrower, each output pixel is
+            // looked up under its centre.
+            StretchRow(in, width, table, runs_.data(), row, outWidth);
+        } else {
+            for (int x = 0; x < outWidth; x++)
+                row[x] = table[in[columns_[x]]];
+        }
+        if (made != nullptr)
+            std::memcpy(out, made, rowBytes);
     }
+}
+
+void* FrameScaler::RowBuffer(int height, int outWidth, int outHeight, size_t pixelBytes)
+{
+    // Taller output shows some input rows more than once: each such row is made once here,
+    // where it stays in the first-level cache, and copied to every output row that shows it,
+    // so that the output, larger than the caches on large screens, is only written, whole
+    // rows at a time. At 3840 x 2160 that took the saver from 1.12-1.17 times a bare
+    // presenter's CPU to 0.96-1.0, where the first such row was made in the output. Stores
+    // that go past the cache were cheaper still for the saver, but the X server, which
+    // then reads the image from memory, spent more than they saved.
+    if (outHeight <= height)
+        return nullptr;
+    made_.resize((static_cast<size_t>(outWidth) * pixelBytes + sizeof(uint32) - 1)
+        / sizeof(uint32));
+    return made_.data();
 }
 
 namespace {
 
 // FrameScaler's placing into pixels narrower than a table entry (16 or 8 bits): each output
 // pixel takes the index under its centre through `cells`, the table narrowed to Pixel; rows
-// that show the same input row are copied from the first.
+// that show the same input row are copied from the first, made in `made` where that is not
+// null.
 template<typename Pixel>
 WHIRLPANE_FRAME_BUFFER_READ
 void ScaleNarrow(const uint8* indices, int width, int height, const uint32 table[256],
-    const uint16* columns, void* pixels, int pitch, int outWidth, int outHeight)
+    const uint16* columns, Pixel* made, void* pixels, int pitch, int outWidth, int outHeight)
 {
     Pixel cells[256];
     for (int i = 0; i < 256; i++)
         cells[i] = static_cast<Pixel>(table[i]);
     const size_t rowBytes = static_cast<size_t>(outWidth) * sizeof(Pixel);
-    const Pixel* previousRow = nullptr;
     int previousSource = -1;
     for (int y = 0; y < outHeight; y++) {
         Pixel* out = reinterpret_cast<Pixel*>(
             static_cast<uint8*>(pixels) + static_cast<size_t>(y) * pitch);
         int source = SourceOf(y, height, outHeight);
         if (source == previousSource) {
-            std::memcpy(out, previousRow, rowBytes);
+            std::memcpy(out, made, rowBytes);
             continue;
         }
-        const uint8* in = indices + static_cast<size_t>(source) * width;
-        for (int x = 0; x < outWidth; x++)
-            out[x] = cells[in[columns[x]]];
-        previousRow = out;
         previousSource = source;
+        const uint8* in = indices + static_cast<size_t>(source) * width;
+        Pixel* row = made != nullptr ? made : out;
+        for (int x = 0; x < outWidth; x++)
+            row[x] = cells[in[columns[x]]];
+        if (made != nullptr)
+            std::memcpy(out, made, rowBytes);
     }
 }
 
@@ -222,8 +236,9 @@ void FrameScaler::ScaleToHalfWords(const uint8* indices, int width, int height,
     if (width <= 0 || height <= 0 || outWidth <= 0 || outHeight <= 0)
         return;
     MapColumns(width, outWidth);
-    ScaleNarrow<uint16>(indices, width, height, table, columns_.data(), pixels, pitch,
-        outWidth, outHeight);
+    ScaleNarrow(indices, width, height, table, columns_.data(),
+        static_cast<uint16*>(RowBuffer(height, outWidth, outHeight, sizeof(uint16))), pixels,
+        pitch, outWidth, outHeight);
 }
 
 void FrameScaler::ScaleToBytes(const uint8* indices, int width, int height,
@@ -232,8 +247,9 @@ void FrameScaler::ScaleToBytes(const uint8* indices, int width, int height,
     if (width <= 0 || height <= 0 || outWidth <= 0 || outHeight <= 0)
         return;
     MapColumns(width, outWidth);
-    ScaleNarrow<uint8>(indices, width, height, table, columns_.data(), pixels, pitch,
-        outWidth, outHeight);
+    ScaleNarrow(indices, width, height, table, columns_.data(),
+        static_cast<uint8*>(RowBuffer(height, outWidth, outHeight, sizeof(uint8))), pixels,
+        pitch, outWidth, outHeight);
 }
 
 void FrameScaler::Scale(int bytes, const uint8* indices, int width, int height,

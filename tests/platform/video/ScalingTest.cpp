@@ -59,6 +59,8 @@ TEST(FrameScalerTest, EachOutputPixelShowsTheIndexUnderItsCentre)
         { 19, 3, 57, 9 },        // tripled
         { 19, 3, 45, 7 },        // between
         { 19, 3, 10, 2 },        // smaller
+        { 19, 3, 10, 7 },        // narrower but taller: rows made aside and copied
+        { 19, 3, 76, 2 },        // wider but shorter: rows made in place
         { 19, 3, 76, 12 },       // four times: each pixel's run written eight at a time
         { 19, 3, 190, 9 },       // ten times: runs longer than eight
         { 1, 1, 5, 2 },          // five times, in a row too short for eight at a time
