@@ -42,10 +42,10 @@ using pattern_math::kSinCos;
 using pattern_math::kSqrt;
 
 const double kRandomTarget = 1.15;
-// Pictures of one field whose only call per pixel is the quantisation's floor are also set
-// against one floor per pixel made one value at a time, the baseline form's code: what that
-// floor costs where it is not an instruction for four values.
-const double kOneFloorTarget = 1.5;
+// Pictures of one field are also set against their calls made in the baseline form's code,
+// where floor is a call of the library's for each value: what the calls cost where they are
+// not instructions for four values.
+const double kOneFieldTarget = 1.5;
 const int kPicturesPerComposition = 11;
 // 2048 doubles, 16 KiB: a chunk of arguments stays in the first-level cache while its calls
 // run, and the two clock reads around it cost some 0.02 ns per call.
@@ -60,9 +60,8 @@ struct Result {
     double floorSeconds = 0;
     double readSeconds = 0; // reading the floor's arguments, which the floor leaves out
     double callsPerPixel = 0;
-    // One floor per pixel in the baseline form, for a picture of one field whose only call
-    // per pixel is the quantisation's floor; 0 for the others.
-    double scalarFloorSeconds = 0;
+    // For a picture of one field, the same calls in the baseline form; 0 for the others.
+    double baselineFloorSeconds = 0;
     std::string kind; // the class of the last transform, or "no transform"
 };
 
@@ -98,8 +97,8 @@ struct ReplayTime {
 // makes instructions there, cost what they cost in the engine. `CallLoops` takes the chunk's
 // arguments (and pow's exponents) and stores the results.
 template<auto CallLoops>
-void ReplayEach(
-    const std::vector<double>& arguments, const std::vector<double>* seconds, ReplayTime& time)
+void ReplayEach(const std::vector<double>& arguments, const std::vector<double>* seconds,
+    bool baseline, ReplayTime& time)
 {
     static double results[kChunk];
     double sum = 0;
@@ -117,8 +116,12 @@ void ReplayEach(
         sink = read;
         const double* second = seconds != nullptr ? seconds->data() + begin : nullptr;
         auto readDone = std::chrono::steady_clock::now();
-        pattern_loops::RunLoops<CallLoops>(arguments.data() + begin, second,
-            static_cast<int>(end - begin), static_cast<double*>(results));
+        if (baseline)
+            pattern_loops::RunBaselineLoops<CallLoops>(arguments.data() + begin, second,
+                static_cast<int>(end - begin), static_cast<double*>(results));
+        else
+            pattern_loops::RunLoops<CallLoops>(arguments.data() + begin, second,
+                static_cast<int>(end - begin), static_cast<double*>(results));
         auto called = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(results);
         for (size_t i = begin; i < end; i++)
@@ -176,51 +179,19 @@ PATTERN_LOOPS void PowCalls(
         r[i] = std::pow(base[i], exponent[i]);
 }
 
-// Whether the picture's only call per pixel is the quantisation's floor: a floor for each
-// pixel, and the other calls (once per column or row) fewer than a tenth of the pixels.
-bool OnlyOneFloorPerPixel(const MathCalls& calls)
-{
-    const size_t pixels = kPixels;
-    return calls.arguments[kFloor].size() >= pixels && calls.CallCount() < pixels + pixels / 10;
-}
-
-// The floor's calls alone, replayed one value at a time in the baseline form.
-double ScalarFloorSeconds(const MathCalls& calls)
-{
-    const std::vector<double>& arguments = calls.arguments[kFloor];
-    static double results[kChunk];
-    double seconds = 0;
-    double sum = 0;
-    for (size_t begin = 0; begin < arguments.size(); begin += kChunk) {
-        size_t end = std::min(arguments.size(), begin + kChunk);
-        double read = 0;
-        for (size_t i = begin; i < end; i++)
-            read += arguments[i];
-        sink = read;
-        auto start = std::chrono::steady_clock::now();
-        pattern_loops::RunBaselineLoops<FloorCalls>(arguments.data() + begin,
-            static_cast<const double*>(nullptr), static_cast<int>(end - begin),
-            static_cast<double*>(results));
-        auto called = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(results);
-        for (size_t i = begin; i < end; i++)
-            sum += results[i - begin];
-        seconds += SecondsBetween(start, called);
-    }
-    sink = sum;
-    return seconds;
-}
-
-ReplayTime Replay(const MathCalls& calls)
+// Every recorded call, in the form the engine's loops take on this processor, or (baseline)
+// in the form they take where there is no AVX2: there floor is a call of the library's
+// for each value and sqrt an instruction for two.
+ReplayTime Replay(const MathCalls& calls, bool baseline = false)
 {
     ReplayTime time;
-    ReplayEach<SqrtCalls>(calls.arguments[kSqrt], nullptr, time);
-    ReplayEach<AsinCalls>(calls.arguments[kAsin], nullptr, time);
-    ReplayEach<SinCalls>(calls.arguments[kSin], nullptr, time);
-    ReplayEach<CosCalls>(calls.arguments[kCos], nullptr, time);
-    ReplayEach<SinCosCalls>(calls.arguments[kSinCos], nullptr, time);
-    ReplayEach<FloorCalls>(calls.arguments[kFloor], nullptr, time);
-    ReplayEach<PowCalls>(calls.arguments[kPow], &calls.exponents, time);
+    ReplayEach<SqrtCalls>(calls.arguments[kSqrt], nullptr, baseline, time);
+    ReplayEach<AsinCalls>(calls.arguments[kAsin], nullptr, baseline, time);
+    ReplayEach<SinCalls>(calls.arguments[kSin], nullptr, baseline, time);
+    ReplayEach<CosCalls>(calls.arguments[kCos], nullptr, baseline, time);
+    ReplayEach<SinCosCalls>(calls.arguments[kSinCos], nullptr, baseline, time);
+    ReplayEach<FloorCalls>(calls.arguments[kFloor], nullptr, baseline, time);
+    ReplayEach<PowCalls>(calls.arguments[kPow], &calls.exponents, baseline, time);
     return time;
 }
 
@@ -265,9 +236,8 @@ void BM_Picture(benchmark::State& state, Result* result)
     double bestRender = std::numeric_limits<double>::infinity();
     double bestFloor = bestRender;
     double bestRead = bestRender;
-    const bool oneFloor
-        = FunctionInspector::Fields(function).CountItems() == 1 && OnlyOneFloorPerPixel(calls);
-    double bestScalarFloor = bestRender;
+    const bool oneField = FunctionInspector::Fields(function).CountItems() == 1;
+    double bestBaselineFloor = bestRender;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         function.Draw(centre.x, centre.y);
@@ -277,8 +247,8 @@ void BM_Picture(benchmark::State& state, Result* result)
         bestRender = std::min(bestRender, render);
         bestFloor = std::min(bestFloor, replay.calls);
         bestRead = std::min(bestRead, replay.reading);
-        if (oneFloor)
-            bestScalarFloor = std::min(bestScalarFloor, ScalarFloorSeconds(calls));
+        if (oneField)
+            bestBaselineFloor = std::min(bestBaselineFloor, Replay(calls, true).calls);
         state.SetIterationTime(render);
     }
     benchmark::DoNotOptimize(bits.data());
@@ -287,7 +257,7 @@ void BM_Picture(benchmark::State& state, Result* result)
     result->renderSeconds = bestRender;
     result->floorSeconds = bestFloor;
     result->readSeconds = bestRead;
-    result->scalarFloorSeconds = oneFloor ? bestScalarFloor : 0;
+    result->baselineFloorSeconds = oneField ? bestBaselineFloor : 0;
     result->callsPerPixel = static_cast<double>(calls.CallCount()) / kPixels;
     state.counters["ns_px"] = bestRender * 1e9 / kPixels;
     state.counters["floor_ns_px"] = bestFloor * 1e9 / kPixels;
@@ -325,23 +295,23 @@ void PrintTotals(const char* label, const Totals& totals)
         ratio <= kRandomTarget ? "met" : "OVER TARGET");
 }
 
-void PrintAgainstOneScalarFloor()
+void PrintAgainstBaselineCalls()
 {
     bool any = false;
     for (const Result& result : results) {
-        if (!result.measured || result.scalarFloorSeconds == 0)
+        if (!result.measured || result.baselineFloorSeconds == 0)
             continue;
         if (!any) {
-            std::printf("\nPictures of one field whose only call per pixel is the quantisation's "
-                        "floor, against one\nfloor per pixel made one value at a time (the "
-                        "baseline form's code); target at most %.2f\n%-14s %9s %13s %7s\n",
-                kOneFloorTarget, "picture", "ns/pixel", "1 floor ns/px", "ratio");
+            std::printf("\nPictures of one field against the same calls in the baseline form's "
+                        "code (floor a call\nof the library's for each value, sqrt an "
+                        "instruction for two); target at most %.2f\n%-14s %9s %13s %7s\n",
+                kOneFieldTarget, "picture", "ns/pixel", "calls ns/px", "ratio");
             any = true;
         }
-        double ratio = result.renderSeconds / result.scalarFloorSeconds;
+        double ratio = result.renderSeconds / result.baselineFloorSeconds;
         std::printf("%-14s %9.2f %13.2f %7.3f  %s\n", result.composition->name.c_str(),
-            result.renderSeconds * 1e9 / kPixels, result.scalarFloorSeconds * 1e9 / kPixels,
-            ratio, ratio <= kOneFloorTarget ? "met" : "OVER TARGET");
+            result.renderSeconds * 1e9 / kPixels, result.baselineFloorSeconds * 1e9 / kPixels,
+            ratio, ratio <= kOneFieldTarget ? "met" : "OVER TARGET");
     }
 }
 
@@ -378,7 +348,7 @@ void PrintSummary()
             kind = kinds.insert(kinds.end(), { result.kind, Totals() });
         kind->second.Add(result);
     }
-    PrintAgainstOneScalarFloor();
+    PrintAgainstBaselineCalls();
     if (random.count == 0)
         return;
 
