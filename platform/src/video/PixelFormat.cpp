@@ -4,6 +4,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform {
 
 namespace {
@@ -117,9 +121,20 @@ void PixelFormat::MapArgbRow(const uint32* in, int width, uint8* out) const
         return;
     }
     if (masks_[0] == 0xFF0000 && masks_[1] == 0xFF00 && masks_[2] == 0xFF) {
-        // ARGB's own channels: only the alpha byte is the format's.
+        // ARGB's own channels: only the alpha byte is the format's. A window's whole picture
+        // goes through here each frame, so four pixels a step.
         const uint32 keep = 0xFFFFFF | opaque_;
-        for (int x = 0; x < width; x++) {
+        int x = 0;
+#if defined(__SSE2__)
+        const __m128i keepFour = _mm_set1_epi32(static_cast<int>(keep));
+        const __m128i opaqueFour = _mm_set1_epi32(static_cast<int>(opaque_));
+        for (; x + 4 <= width; x += 4) {
+            __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+            four = _mm_or_si128(_mm_and_si128(four, keepFour), opaqueFour);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * x), four);
+        }
+#endif
+        for (; x < width; x++) {
             uint32 pixel = (in[x] & keep) | opaque_;
             std::memcpy(out + 4 * x, &pixel, 4);
         }

@@ -51,13 +51,16 @@ TEST(PixelFormatTest, MapsThePaletteAndArgbRowsIntoEachDirectFormat)
         for (int i = 0; i < 256; i++) {
             palette[i] = { static_cast<uint8>(i), static_cast<uint8>(255 - i),
                 static_cast<uint8>(i * 7), 255 };
-            argb[i] = 0xFF000000u | (uint32(palette[i].red) << 16)
+            // Whatever alpha comes in, what goes out is the format's own: opaque.
+            argb[i] = (i % 3 == 0 ? 0 : 0xFF000000u) | (uint32(palette[i].red) << 16)
                 | (uint32(palette[i].green) << 8) | palette[i].blue;
         }
         uint32 table[256];
         format.MapPalette(palette, table);
         uint8 row[256 * 4];
-        format.MapArgbRow(argb, 256, row);
+        // Rows of any length: several pixels at a time, then the rest one by one.
+        format.MapArgbRow(argb, 253, row);
+        format.MapArgbRow(argb + 253, 3, row + 253 * test.bytes);
         for (int i = 0; i < 256; i++) {
             uint32 expected = test.alpha;
             const uint8 channels[3] = { palette[i].red, palette[i].green, palette[i].blue };
