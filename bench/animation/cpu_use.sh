@@ -3,18 +3,24 @@
 # (bare-sdl-presenter) that shows a frame of the same size at the same rate, measured one
 # after the other on the same 1280 x 1024 Xvfb screen: in a 640 x 480 window, full screen,
 # and --root in the screen's root window. Only each program's own threads are counted, by
-# the time each ran on a CPU over SECONDS after a second to settle. Beside the saver's
+# the time each ran on a CPU over SECONDS after a second to settle, in ROUNDS rounds. Beside the saver's
 # figure, its threads' shares: presenting (the UI thread), the palette cycler and the
 # drawing thread; and what the X server used meanwhile, which the ratio leaves out. Xvfb
 # reports no refresh rate, so both present at the saver's rate for virtual displays (30 a
 # second). Then full screen once more on a 3840 x 2160 screen, where presenting is most of
 # the cost. Target: at most 1.3 times the bare presenter in each mode, and 1.15 at
-# 3840 x 2160. No figure fails the run; windows of different sizes do.
-#   cpu_use.sh WHIRLPANE BARE_SDL_PRESENTER [SECONDS]
+# 3840 x 2160. Beside it, the bare presenter once more with two threads that only sleep at
+# the pace the saver's workers keep (no target): the part of the saver's figure that is its
+# workers waking, not their work. No figure fails the run; windows of different sizes do.
+#   cpu_use.sh WHIRLPANE BARE_SDL_PRESENTER [SECONDS [ROUNDS]]
 set -euo pipefail
 whirlpane=$1
 bare=$2
-seconds=${3:-10}
+seconds=${3:-6}
+rounds=${4:-3}
+[[ "$seconds" =~ ^[0-9]+$ ]] && [ "$seconds" -ge 1 ] && [ "$seconds" -le 600 ] \
+    && [[ "$rounds" =~ ^[0-9]+$ ]] && [ "$rounds" -ge 1 ] && [ "$rounds" -le 20 ] \
+    || { echo "cpu_use.sh: SECONDS is a whole number from 1 to 600 and ROUNDS from 1 to 20" >&2; exit 2; }
 here=$(cd "$(dirname "$0")/.." && pwd)
 if [ -z "${WHIRLPANE_UNDER_XVFB:-}" ]; then
     WHIRLPANE_UNDER_XVFB=1280x1024 "$(dirname "$0")/../../tests/support/with_xvfb.sh" -s "-screen 0 1280x1024x24" "$0" "$@"
@@ -88,20 +94,45 @@ else
     echo "second: the saver against a bare SDL presenter of the same size and rate. Target: at most 1.3"
     echo "(at 3840 x 2160: 1.15)."
 fi
+# Rounds in turns, so that a machine shared with other work disturbs each side alike; the
+# round whose ratio is the median is the one printed, with the rounds' range beside it.
 for mode in $modes; do
-    measure saver "$mode"
-    read -r saver saverFrames elapsed saverServer <"$work/use"
-    saverShares=$(shares "$pid" "$elapsed")
-    measure bare "$mode"
-    read -r plain plainFrames _ plainServer <"$work/use"
-    # The comparison holds only where both windows are of one size: a bare full screen
-    # that stays small would make the X server copy a fraction of each frame.
-    if [ "$(cat "$work/saver.size")" != "$(cat "$work/bare.size")" ]; then
-        echo "cpu use, $mode: the windows differ: the saver's $(cat "$work/saver.size")," \
-            "the bare presenter's $(cat "$work/bare.size")" >&2
-        status=1
-    fi
+    : >"$work/rounds"
+    for round in $(seq "$rounds"); do
+        measure saver "$mode"
+        read -r saver saverFrames elapsed saverServer <"$work/use"
+        saverShares=$(shares "$pid" "$elapsed")
+        saver_size=$(cat "$work/saver.size")
+        measure bare "$mode"
+        read -r plain plainFrames _ plainServer <"$work/use"
+        bare_size=$(cat "$work/bare.size")
+        # The same with two threads that only sleep at the workers' pace: what the design's
+        # wake-ups cost without their work.
+        plain_options=("${bare_options[@]}")
+        bare_options+=(--sleepers)
+        measure bare "$mode"
+        read -r sleepers _ <"$work/use"
+        bare_options=("${plain_options[@]}")
+        # The comparison holds only where both windows are of one size: a bare full screen
+        # that stays small would make the X server copy a fraction of each frame.
+        if [ "$saver_size" != "$bare_size" ]; then
+            echo "cpu use, $mode: the windows differ: the saver's $saver_size," \
+                "the bare presenter's $bare_size" >&2
+            status=1
+        fi
+        awk -v s="$saver" -v b="$plain" 'BEGIN { printf "%.4f ", (b > 0 ? s / b : 0) }' >>"$work/rounds"
+        echo "$saver $plain $sleepers $saverFrames $plainFrames $saverServer $plainServer $saverShares" \
+            >>"$work/rounds"
+    done
+    sort -n "$work/rounds" >"$work/sorted"
+    range=$(awk 'NR == 1 { low = $1 } { high = $1 } END { printf "%.2f to %.2f", low, high }' "$work/sorted")
+    # Against the sleepers, the median of its own rounds' ratios.
+    sleeper_ratio=$(awk '{ print ($4 > 0 ? $2 / $4 : 0) }' "$work/rounds" | sort -n \
+        | sed -n "$(((rounds + 1) / 2))p")
+    read -r _ saver plain sleepers saverFrames plainFrames saverServer plainServer saverShares \
+        <<<"$(sed -n "$(((rounds + 1) / 2))p" "$work/sorted")"
     awk -v mode="$mode" -v s="$saver" -v b="$plain" -v sf="$saverFrames" -v bf="$plainFrames" \
+        -v z="$sleepers" -v zr="$sleeper_ratio" -v range="$range" -v rounds="$rounds" \
         -v shares="$saverShares" -v xs="$saverServer" -v xb="$plainServer" -v known="$server" \
         -v target="$target" -v screen="$WHIRLPANE_UNDER_XVFB" 'BEGIN {
         where = mode == "window" ? "640 x 480 window" : mode == "full" ? "full screen" : "--root"
@@ -110,7 +141,10 @@ for mode in $modes; do
         ratio = b > 0 ? s / b : 0
         printf "%-17s saver %.2f %% (%d frames), bare %.2f %% (%d frames): ratio %.2f, %s\n",
             where, s, sf, b, bf, ratio, ratio <= target ? "met" : "OVER TARGET"
+        printf "%-17s   the median of %d rounds; their ratios %s\n", "", rounds, range
         printf "%-17s   the saver'"'"'s threads: %s\n", "", shares
+        printf "%-17s   the bare presenter with two threads that only sleep at the workers'"'"' pace (3 and 10 ms): %.2f %%, ratio %.2f (the median of the rounds'"'"')\n",
+            "", z, zr
         if (known != "")
             printf "%-17s   the X server meanwhile: %.2f %% beside the saver, %.2f %% beside the bare one\n",
                 "", xs, xb

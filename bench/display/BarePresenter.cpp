@@ -4,11 +4,14 @@
 // does: a memcpy of ready 32-bit pixels into the window's surface, from memory flushed out
 // of the caches first, and the upload of that part of the surface to the X server.
 //
-//   bare-sdl-presenter [--lean] window|full|root WINDOW_ID
+//   bare-sdl-presenter [--lean] [--sleepers] window|full|root WINDOW_ID
 //
 // --lean leaves the flushing out: the pixels are copied from wherever they are, as a
 // presenter of ready pixels finds them. The flush is work of the benchmark's own, which
 // counts in a comparison of CPU time: there the lean presenter is the fairer floor.
+// --sleepers adds two threads that do nothing but sleep at the pace the saver's two workers
+// keep at their default speeds (the palette cycler 3 ms, the drawing thread 10 ms between
+// rings): what waking at that pace costs, whatever the work.
 //
 // window: a 640 x 480 window of its own; full: a borderless window covering the screen;
 // root: SDL takes the X window WINDOW_ID, as the saver's --root does. It runs until SIGTERM
@@ -21,6 +24,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -176,18 +180,35 @@ int Run(SDL_Window* window, bool lean)
 
 } // namespace
 
+std::atomic<bool> gSleeping { true };
+
+// Sleeps `period` at a time until the presenting ends.
+void Sleeper(std::chrono::microseconds period)
+{
+    while (gSleeping.load(std::memory_order_relaxed))
+        std::this_thread::sleep_for(period);
+}
+
 int main(int argc, char** argv)
 {
-    bool lean = argc >= 2 && std::strcmp(argv[1], "--lean") == 0;
-    if (lean) {
-        argc--;
-        argv++;
+    bool lean = false;
+    bool sleepers = false;
+    for (; argc >= 2 && std::strncmp(argv[1], "--", 2) == 0; argc--, argv++) {
+        if (std::strcmp(argv[1], "--lean") == 0) {
+            lean = true;
+        } else if (std::strcmp(argv[1], "--sleepers") == 0) {
+            sleepers = true;
+        } else {
+            argc = 0; // the usage below
+            break;
+        }
     }
     const char* mode = argc >= 2 ? argv[1] : "";
     bool root = std::strcmp(mode, "root") == 0;
     if (!(root ? argc == 3
                : argc == 2 && (std::strcmp(mode, "window") == 0 || std::strcmp(mode, "full") == 0))) {
-        std::fputs("usage: bare-sdl-presenter [--lean] window|full|root WINDOW_ID\n", stderr);
+        std::fputs("usage: bare-sdl-presenter [--lean] [--sleepers] window|full|root WINDOW_ID\n",
+            stderr);
         return 2;
     }
     std::signal(SIGTERM, Stop);
@@ -199,7 +220,15 @@ int main(int argc, char** argv)
     SDL_Window* window = MakeWindow(mode, root ? argv[2] : nullptr);
     if (window == nullptr)
         return Fail("no window");
+    std::vector<std::thread> workers;
+    if (sleepers) {
+        workers.emplace_back(Sleeper, std::chrono::microseconds(3000));
+        workers.emplace_back(Sleeper, std::chrono::microseconds(10000));
+    }
     int status = Run(window, lean);
+    gSleeping = false;
+    for (std::thread& worker : workers)
+        worker.join();
     SDL_DestroyWindow(window);
     SDL_Quit();
     return status;
