@@ -228,11 +228,14 @@ protected:
     // Drawn with no pause after a ring, the first picture is soon finished, and then the
     // gap: one of 0 or less starts the next picture, and with it the upper palette half, at
     // once; a longer one holds both back.
-    void ExpectGapKept(const Settings12& values)
+    void ExpectGapKept(const Settings12& values, Clock::time_point started)
     {
         if (values.drawing_speed < 10)
             return; // it pauses after every ring: the first picture takes seconds, or days
-        if (!Eventually([&] { return watch_.FirstPictureDrawn(); }, 30s)) {
+        // The picture was finished after the last look that saw it unfinished, and after
+        // the saver started.
+        Clock::time_point unfinished = started;
+        if (!Eventually([&] { return watch_.FirstPictureDrawn(); }, 30s, &unfinished)) {
             ADD_FAILURE() << "the first picture was not finished";
             return;
         }
@@ -241,20 +244,37 @@ protected:
                 << "no next picture after a gap of " << values.drawing_gap;
         } else {
             std::this_thread::sleep_for(300ms);
-            EXPECT_FALSE(watch_.UpperHalfCycles())
-                << "the next picture began before a gap of " << values.drawing_gap << " s";
+            const bool began = watch_.UpperHalfCycles();
+            // A next picture seen now began less than this long after the first one ended.
+            const auto atMost = Clock::now() - unfinished;
+            if (began && atMost >= std::chrono::seconds(values.drawing_gap)) {
+                // This thread was held up past the gap (a loaded machine): nothing to tell.
+                std::fprintf(stderr, "looked up to %.1f s after the first picture ended: too "
+                    "late to tell a gap of %d s\n", std::chrono::duration<double>(atMost).count(),
+                    static_cast<int>(values.drawing_gap));
+            } else {
+                EXPECT_FALSE(began) << "the next picture began before a gap of "
+                                    << values.drawing_gap << " s";
+            }
         }
     }
 
-    static bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
+    // Whether the condition holds within the timeout; `lastFalse`, if given, is when the
+    // last look that found it false began.
+    static bool Eventually(const std::function<bool()>& condition,
+        std::chrono::milliseconds timeout, Clock::time_point* lastFalse = nullptr)
     {
         auto end = Clock::now() + timeout;
-        while (!condition()) {
+        for (;;) {
+            auto look = Clock::now();
+            if (condition())
+                return true;
+            if (lastFalse != nullptr)
+                *lastFalse = look;
             if (Clock::now() >= end)
                 return false;
             std::this_thread::sleep_for(5ms);
         }
-        return true;
     }
 
     // Runs `stop` and checks it returned within the bound and the screen was closed. A stop
@@ -293,9 +313,10 @@ TEST_F(SettingValuesTest, OddValuesInTheBlanketBlockRunAndStopInTime)
         run++;
         block = row.values;
         addon_.initialize(&block, 12);
+        const auto started = Clock::now();
         addon_.startSaving(nullptr);
         ExpectRunning(run);
-        ExpectGapKept(row.values);
+        ExpectGapKept(row.values, started);
         ExpectStopsInTime(run, row.what, addon_.stopSaving);
 
         void* kept = nullptr;
@@ -331,10 +352,11 @@ TEST_F(SettingValuesTest, OddValuesInTheArchiveRunAndStopInTime)
         archive.AddInt32("DrawingGap", row.values.drawing_gap);
         archive.AddInt32("DrawingSpeed", row.values.drawing_speed);
         BScreenSaver* saver = addon_.instantiate(&archive, 0);
+        const auto started = Clock::now();
         EXPECT_EQ(saver->StartSaver(view, false), B_OK);
         saver->Draw(view, 0);
         ExpectRunning(run);
-        ExpectGapKept(row.values);
+        ExpectGapKept(row.values, started);
         ExpectStopsInTime(run, row.what, [saver] { saver->StopSaver(); });
 
         BMessage state;
