@@ -22,6 +22,7 @@
 #include <SDL.h>
 
 #include <emmintrin.h>
+#include <sys/prctl.h>
 
 #include <algorithm>
 #include <atomic>
@@ -182,11 +183,15 @@ int Run(SDL_Window* window, bool lean)
 
 std::atomic<bool> gSleeping { true };
 
-// Sleeps `period` at a time until the presenting ends.
+// Sleeps `period` at a time until the presenting ends, as the saver's workers sleep: with a
+// twentieth of the sleep as the kernel's timer slack, so that the two threads' wake-ups may
+// meet, as theirs do.
 void Sleeper(std::chrono::microseconds period)
 {
+    prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(period.count()) * 1000 / 20);
+    const timespec pause { 0, static_cast<long>(period.count()) * 1000 };
     while (gSleeping.load(std::memory_order_relaxed))
-        std::this_thread::sleep_for(period);
+        clock_nanosleep(CLOCK_MONOTONIC, 0, &pause, nullptr);
 }
 
 int main(int argc, char** argv)
