@@ -3,9 +3,9 @@
 # (bare-sdl-presenter) that shows a frame of the same size at the same rate, measured one
 # after the other on the same 1280 x 1024 Xvfb screen: in a 640 x 480 window, full screen,
 # and --root in the screen's root window. Only each program's own threads are counted, by
-# the time each ran on a CPU over SECONDS after a second to settle, in ROUNDS rounds. Beside the saver's
-# figure, its threads' shares: presenting (the UI thread), the palette cycler and the
-# drawing thread; and what the X server used meanwhile, which the ratio leaves out. Xvfb
+# the time each ran on a CPU over SECONDS after a second to settle, in ROUNDS rounds. Beside
+# the saver's figure, its threads' shares: presenting (the UI thread), the palette cycler and
+# the drawing thread; and what the X server used meanwhile, which the ratio leaves out. Xvfb
 # reports no refresh rate, so both present at the saver's rate for virtual displays (30 a
 # second). Then full screen once more on a 3840 x 2160 screen, where presenting is most of
 # the cost. Target: at most 1.3 times the bare presenter in each mode, and 1.15 at
@@ -113,13 +113,15 @@ for mode in $modes; do
         measure bare "$mode"
         read -r sleepers _ <"$work/use"
         bare_options=("${plain_options[@]}")
-        # The comparison holds only where both windows are of one size: a bare full screen
+        # The comparison holds only where the windows are of one size: a bare full screen
         # that stays small would make the X server copy a fraction of each frame.
-        if [ "$saver_size" != "$bare_size" ]; then
-            echo "cpu use, $mode: the windows differ: the saver's $saver_size," \
-                "the bare presenter's $bare_size" >&2
-            status=1
-        fi
+        for size in "$bare_size" "$(cat "$work/bare.size")"; do
+            if [ "$saver_size" != "$size" ]; then
+                echo "cpu use, $mode: the windows differ: the saver's $saver_size," \
+                    "the bare presenter's $size" >&2
+                status=1
+            fi
+        done
         awk -v s="$saver" -v b="$plain" 'BEGIN { printf "%.4f ", (b > 0 ? s / b : 0) }' >>"$work/rounds"
         echo "$saver $plain $sleepers $saverFrames $plainFrames $saverServer $plainServer $saverShares" \
             >>"$work/rounds"

@@ -179,8 +179,6 @@ int Run(SDL_Window* window, bool lean)
     return 0;
 }
 
-} // namespace
-
 std::atomic<bool> gSleeping { true };
 
 // Sleeps `period` at a time until the presenting ends, as the saver's workers sleep: with a
@@ -193,6 +191,8 @@ void Sleeper(std::chrono::microseconds period)
     while (gSleeping.load(std::memory_order_relaxed))
         clock_nanosleep(CLOCK_MONOTONIC, 0, &pause, nullptr);
 }
+
+} // namespace
 
 int main(int argc, char** argv)
 {
