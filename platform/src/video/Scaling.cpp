@@ -183,10 +183,10 @@ void* FrameScaler::RowBuffer(int height, int outWidth, int outHeight, size_t pix
     // Taller output shows some input rows more than once: each such row is made once here,
     // where it stays in the first-level cache, and copied to every output row that shows it,
     // so that the output, larger than the caches on large screens, is only written, whole
-    // rows at a time. At 3840 x 2160 that took the saver from 1.12-1.17 times a bare
-    // presenter's CPU to 0.96-1.0, where the first such row was made in the output. Stores
-    // that go past the cache were cheaper still for the saver, but the X server, which
-    // then reads the image from memory, spent more than they saved.
+    // rows at a time: at 3840 x 2160 some 0.94 of the time it took to make the first such
+    // row in the output and copy the others from it. Stores that go past the cache were
+    // cheaper still for the scaler, but they leave the X server to read the image from
+    // memory, and the two together were no cheaper.
     if (outHeight <= height)
         return nullptr;
     made_.resize((static_cast<size_t>(outWidth) * pixelBytes + sizeof(uint32) - 1)
