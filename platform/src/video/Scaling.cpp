@@ -194,17 +194,19 @@ void* FrameScaler::RowBuffer(int height, int outWidth, int outHeight, size_t pix
     return made_.data();
 }
 
-namespace {
-
-// FrameScaler's placing into pixels narrower than a table entry (16 or 8 bits): each output
-// pixel takes the index under its centre through `cells`, the table narrowed to Pixel; rows
-// that show the same input row are copied from the first, made in `made` where that is not
-// null.
+// Into pixels narrower than a table entry (16 or 8 bits): each output pixel takes the index
+// under its centre through the table narrowed to Pixel; rows that show the same input row are
+// copied from the first, made aside where the output is taller than the input.
 template<typename Pixel>
 WHIRLPANE_FRAME_BUFFER_READ
-void ScaleNarrow(const uint8* indices, int width, int height, const uint32 table[256],
-    const uint16* columns, Pixel* made, void* pixels, int pitch, int outWidth, int outHeight)
+void FrameScaler::ScaleNarrow(const uint8* indices, int width, int height,
+    const uint32 table[256], void* pixels, int pitch, int outWidth, int outHeight)
 {
+    if (width <= 0 || height <= 0 || outWidth <= 0 || outHeight <= 0)
+        return;
+    MapColumns(width, outWidth);
+    const uint16* columns = columns_.data();
+    Pixel* made = static_cast<Pixel*>(RowBuffer(height, outWidth, outHeight, sizeof(Pixel)));
     Pixel cells[256];
     for (int i = 0; i < 256; i++)
         cells[i] = static_cast<Pixel>(table[i]);
@@ -228,37 +230,13 @@ void ScaleNarrow(const uint8* indices, int width, int height, const uint32 table
     }
 }
 
-} // namespace
-
-void FrameScaler::ScaleToHalfWords(const uint8* indices, int width, int height,
-    const uint32 table[256], void* pixels, int pitch, int outWidth, int outHeight)
-{
-    if (width <= 0 || height <= 0 || outWidth <= 0 || outHeight <= 0)
-        return;
-    MapColumns(width, outWidth);
-    ScaleNarrow(indices, width, height, table, columns_.data(),
-        static_cast<uint16*>(RowBuffer(height, outWidth, outHeight, sizeof(uint16))), pixels,
-        pitch, outWidth, outHeight);
-}
-
-void FrameScaler::ScaleToBytes(const uint8* indices, int width, int height,
-    const uint32 table[256], void* pixels, int pitch, int outWidth, int outHeight)
-{
-    if (width <= 0 || height <= 0 || outWidth <= 0 || outHeight <= 0)
-        return;
-    MapColumns(width, outWidth);
-    ScaleNarrow(indices, width, height, table, columns_.data(),
-        static_cast<uint8*>(RowBuffer(height, outWidth, outHeight, sizeof(uint8))), pixels,
-        pitch, outWidth, outHeight);
-}
-
 void FrameScaler::Scale(int bytes, const uint8* indices, int width, int height,
     const uint32 table[256], void* pixels, int pitch, int outWidth, int outHeight)
 {
     if (bytes == 1)
-        ScaleToBytes(indices, width, height, table, pixels, pitch, outWidth, outHeight);
+        ScaleNarrow<uint8>(indices, width, height, table, pixels, pitch, outWidth, outHeight);
     else if (bytes == 2)
-        ScaleToHalfWords(indices, width, height, table, pixels, pitch, outWidth, outHeight);
+        ScaleNarrow<uint16>(indices, width, height, table, pixels, pitch, outWidth, outHeight);
     else
         Scale(indices, width, height, table, pixels, pitch, outWidth, outHeight);
 }

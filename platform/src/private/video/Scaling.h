@@ -30,14 +30,12 @@ public:
     // Into 32-bit pixels.
     void Scale(const uint8* indices, int width, int height, const uint32 table[256],
         void* pixels, int pitch, int outWidth, int outHeight);
-    // The same into 16-bit pixels, each the low half of its table entry.
-    void ScaleToHalfWords(const uint8* indices, int width, int height, const uint32 table[256],
-        void* pixels, int pitch, int outWidth, int outHeight);
-    // The same into 8-bit pixels, each the low byte of its table entry (a colormap's cell).
-    void ScaleToBytes(const uint8* indices, int width, int height, const uint32 table[256],
-        void* pixels, int pitch, int outWidth, int outHeight);
 
 private:
+    // Into 16- or 8-bit pixels (a colormap's cells), each the low part of its table entry.
+    template<typename Pixel>
+    void ScaleNarrow(const uint8* indices, int width, int height, const uint32 table[256],
+        void* pixels, int pitch, int outWidth, int outHeight);
     void MapColumns(int width, int outWidth);
     // Where the rows of an output taller than its input are made, or null.
     void* RowBuffer(int height, int outWidth, int outHeight, size_t pixelBytes);
