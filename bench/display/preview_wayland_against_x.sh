@@ -27,6 +27,8 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 . "$here/saver_runs.sh"
 # shellcheck source=../../tests/support/lib.sh
 . "$here/../tests/support/lib.sh"
+# shellcheck source=../../tests/support/sway.sh
+. "$support/sway.sh"
 
 if [ "$(id -u)" -ne 0 ]; then
     echo "The preview on Wayland against X: skipped, it needs root to make an ordinary user for sway"
@@ -39,7 +41,7 @@ done
 make_work /tmp/whirlpane-preview-bench-XXXXXX
 open_work_to_users
 on_exit 'wait 2>/dev/null'
-stop_at_exit sway_pid x_pid
+stop_at_exit x_pid
 make_user wl-preview "$work/home" >/dev/null
 user=$made_user
 # A tree in a folder closed to others (a clone in root's home) is copied where the user reaches it.
@@ -48,12 +50,6 @@ make_reachable "$work/bin" "$whirlpane"
 whirlpane=${reachable[0]}
 cp -- "$support/with_xvfb.sh" "$work/bin/with_xvfb.sh"
 chmod 755 "$work/bin/with_xvfb.sh"
-mkdir -m 700 "$work/home" "$work/run"
-chown "$user:$user" "$work/home" "$work/run"
-as_user=(setpriv --reuid="$(id -u "$user")" --regid="$(id -g "$user")" --init-groups
-    env -i HOME="$work/home" XDG_RUNTIME_DIR="$work/run" PATH=/usr/bin:/bin TMPDIR="$work/home"
-    XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data")
-
 cat >"$work/sway.conf" <<'CONFIG'
 output HEADLESS-1 mode 1280x1024@30Hz position 0 0
 xwayland disable
@@ -61,18 +57,18 @@ default_border none
 default_floating_border none
 for_window [app_id=".*"] floating enable
 CONFIG
-"${as_user[@]}" WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
-    sway -c "$work/sway.conf" >"$work/sway.log" 2>&1 &
-sway_pid=$!
+fail_report() { show_logs; }
+start_sway "$user"
+as_user=("${as_user_env[@]}" TMPDIR="$work/home" XDG_CONFIG_HOME="$work/home/config"
+    XDG_DATA_HOME="$work/home/data")
 # The X server with a cookie of its own; its display and cookie file are told through a file.
 "${as_user[@]}" "$work/bin/with_xvfb.sh" -s "-screen 0 1280x1024x24" \
     sh -c 'echo "$DISPLAY $XAUTHORITY" >"$HOME/x.env"; exec sleep 3600' >"$work/x.log" 2>&1 &
 x_pid=$!
 for _ in $(seq 100); do
-    [ -S "$work/run/wayland-1" ] && [ -s "$work/home/x.env" ] && break
+    [ -s "$work/home/x.env" ] && break
     sleep 0.1
 done
-[ -S "$work/run/wayland-1" ] || { echo "The preview: sway did not start" >&2; cat "$work/sway.log" >&2; exit 1; }
 [ -s "$work/home/x.env" ] || { echo "The preview: Xvfb did not start" >&2; cat "$work/x.log" >&2; exit 1; }
 read -r x_display x_authority <"$work/home/x.env"
 x_server=$(pgrep -P "$x_pid" -x Xvfb || true)

@@ -16,33 +16,26 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 . "$here/saver_runs.sh"
 # shellcheck source=../../tests/support/lib.sh
 . "$here/../tests/support/lib.sh"
+# shellcheck source=../../tests/support/sway.sh
+. "$support/sway.sh"
 
 if [ "$(id -u)" -ne 0 ]; then
     echo "Wayland against X: skipped, it needs root to make an ordinary user for sway"
     exit 0
 fi
-for program in sway Xvfb; do
+for program in sway grim Xvfb; do
     command -v "$program" >/dev/null || { echo "Wayland against X: $program is not installed" >&2; exit 1; }
 done
 
 make_work /tmp/whirlpane-wayland-bench-XXXXXX
 open_work_to_users
 on_exit 'wait 2>/dev/null'
-stop_at_exit sway_pid x_pid
+stop_at_exit x_pid
 make_user wl-bench "$work/home" >/dev/null
 user=$made_user
 # A build in a folder of its own (a clone in root's home) is copied where the user reaches it.
 make_reachable "$work/bin" "$whirlpane"
 whirlpane=${reachable[0]}
-mkdir -m 700 "$work/home" "$work/run"
-chown "$user:$user" "$work/home" "$work/run"
-as_user=(setpriv --reuid="$(id -u "$user")" --regid="$(id -g "$user")" --init-groups
-    env -i HOME="$work/home" XDG_RUNTIME_DIR="$work/run" PATH=/usr/bin:/bin
-    XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data")
-if ! "${as_user[@]}" test -r "$whirlpane" -a -x "$whirlpane"; then
-    echo "Wayland against X: $user cannot run $whirlpane (a build in a folder of its own?)" >&2
-    exit 1
-fi
 
 cat >"$work/sway.conf" <<'CONFIG'
 output HEADLESS-1 mode 1280x1024@30Hz position 0 0
@@ -51,17 +44,20 @@ default_border none
 default_floating_border none
 for_window [app_id=".*"] floating enable
 CONFIG
-"${as_user[@]}" WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
-    sway -c "$work/sway.conf" >"$work/sway.log" 2>&1 &
-sway_pid=$!
+fail_report() { show_logs; }
+start_sway "$user"
+as_user=("${as_user_env[@]}" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data")
+if ! "${as_user[@]}" test -r "$whirlpane" -a -x "$whirlpane"; then
+    echo "Wayland against X: $user cannot run $whirlpane (a build in a folder of its own?)" >&2
+    exit 1
+fi
 "${as_user[@]}" Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/x.display" \
     >"$work/x.log" 2>&1 &
 x_pid=$!
 for _ in $(seq 100); do
-    [ -S "$work/run/wayland-1" ] && [ -s "$work/x.display" ] && break
+    [ -s "$work/x.display" ] && break
     sleep 0.1
 done
-[ -S "$work/run/wayland-1" ] || { echo "Wayland against X: sway did not start" >&2; cat "$work/sway.log" >&2; exit 1; }
 [ -s "$work/x.display" ] || { echo "Wayland against X: Xvfb did not start" >&2; cat "$work/x.log" >&2; exit 1; }
 x_display=:$(tr -dc '0-9' <"$work/x.display")
 
