@@ -11,6 +11,7 @@
 #   stop_at_exit NAME...            at exit, ends the processes whose pids the variables hold
 #   fail MESSAGE                    "FAIL: MESSAGE", then ends the script (see below)
 #   wait_for WHAT COMMAND...        until COMMAND succeeds, ten seconds at most, else fail WHAT
+#   ends_within PID TENTHS          whether the process ends within TENTHS tenths of a second
 #   shot FILE                       a screenshot of the X screen
 #   lit_share / measure / above     what a screenshot shows, and comparing the numbers
 #
@@ -108,6 +109,15 @@ wait_for() {
         sleep 0.1
     done
     fail "$what"
+}
+
+ends_within() {
+    local pid=$1 tenths=$2
+    for _ in $(seq "$tenths"); do
+        kill -0 "$pid" 2>/dev/null || return 0
+        sleep 0.1
+    done
+    ! kill -0 "$pid" 2>/dev/null
 }
 
 # At 8 bits (PseudoColor) the screen is read through the colormap installed on it (xwd

@@ -87,6 +87,11 @@ check "wait_for gives up with the failure it names" "FAIL: never|1" \
     "$(run 'seq() { echo 1; }
 wait_for never false')"
 
+check "ends_within tells a process that ends in time from one that does not" "yes|no" \
+    "$(source "$support/lib.sh"; sleep 0.2 & quick=$!; sleep 5 & slow=$!
+        ends_within "$quick" 30 && echo -n yes; echo -n '|'; ends_within "$slow" 3 || echo no
+        kill "$slow")"
+
 check "above compares numbers with a fraction" "yes|no" \
     "$(source "$support/lib.sh"; above 0.51 0.5 && echo -n yes; echo -n '|'; above 1e-3 0.5 && echo yes || echo -n no)"
 

@@ -290,11 +290,7 @@ done
 [ -n "$pid" ] || fail "swayidle did not start the saver"
 check_saver "swayidle" "$pid" 1280x960+0+32 1280x32+0+0 1280x32+0+992
 as_wayland wtype -s 300 -k space
-for _ in $(seq 30); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "swayidle: the saver runs on after a key"
+ends_within "$pid" 30 || fail "swayidle: the saver runs on after a key"
 # The next second of idleness starts it again.
 again=
 # The newest saver other than the first: that one may still be ending (a sanitizer's exit is
@@ -452,11 +448,7 @@ pid=$!
 wait_lit "$pid" "lost compositor" 1280x960+0+32
 kill "$sway_pid"
 wait "$sway_pid" 2>/dev/null || true
-for _ in $(seq 30); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "the saver runs on without its compositor"
+ends_within "$pid" 30 || fail "the saver runs on without its compositor"
 status=0
 wait "$pid" || status=$?
 [ "$status" -eq 1 ] || fail "without its compositor the saver ended with status $status, not 1"

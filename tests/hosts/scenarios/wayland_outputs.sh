@@ -109,11 +109,7 @@ else
 fi
 
 as_wayland wtype -s 300 -k space
-for _ in $(seq 30); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "still running after a key"
+ends_within "$pid" 30 || fail "still running after a key"
 status=0
 wait "$pid" || status=$?
 pid=

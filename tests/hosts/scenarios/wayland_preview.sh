@@ -65,11 +65,7 @@ as_wayland wtype -s 300 -k Tab -s 100 -k Right
 shows_known "after a slider moved"
 
 as_wayland wtype -s 100 -k Escape
-for _ in $(seq 30); do
-    kill -0 "$config_pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$config_pid" 2>/dev/null && fail "Escape did not close the settings window"
+ends_within "$config_pid" 30 || fail "Escape did not close the settings window"
 status=0
 wait "$config_pid" || status=$?
 config_pid=
